@@ -1,0 +1,20 @@
+# Settings every target of our own gets: strict warnings as errors, the
+# sanitizers when asked for, and never -ffast-math (the number core relies on
+# exact IEEE behaviour of the x87 extended format).
+function(tavimo_defaults target)
+  target_compile_options(${target} PRIVATE
+    -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
+    -Wold-style-cast -Wnon-virtual-dtor -Woverloaded-virtual -Werror)
+  if(TAVIMO_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# A GoogleTest executable registered with ctest under a label.
+function(tavimo_gtest name label)
+  add_executable(${name} ${ARGN})
+  tavimo_defaults(${name})
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(${name} PROPERTIES LABELS ${label} DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,42 @@
+#pragma once
+// The converter's shared state and its fixed currency table. Process-wide,
+// touched only by the GUI thread.
+
+#include "numtext/real48.h"
+#include "platform/core/short_string.h"
+
+#include <array>
+#include <cstdint>
+
+namespace tavimo {
+
+struct TConversionState {
+    ShortString MainLabel;    // name of the main currency
+    ShortString DestLabel;    // name of the destination currency
+    Real48 MainRate;          // units of the main currency per euro
+    Real48 DestRate;          // units of the destination currency per euro; 0: none chosen
+    std::uint8_t Modified = 0;   // 1: a rate or the destination changed since activation
+    std::uint8_t ComboTyped = 0; // 1: the next change of ComboDevise is the user's typing
+};
+
+extern TConversionState ConversionState;
+
+struct CurrencyRow {
+    Real48 Rate;
+    ShortString Name;
+};
+
+inline constexpr std::size_t CurrencyCount = 11;
+using TCurrencyTable = std::array<CurrencyRow, CurrencyCount>;
+
+// All rows zero until the window's first activation fills it.
+extern TCurrencyTable CurrencyTable;
+
+// The eleven founding currencies with their official rates, as
+// LoadCurrencyTable writes them into CurrencyTable.
+const TCurrencyTable& FoundingCurrencies();
+
+// The values of the four labels and rates before the settings file is read.
+void SetConversionDefaults();
+
+} // namespace tavimo

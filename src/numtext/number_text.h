@@ -1,0 +1,28 @@
+#pragma once
+// The number texts of the converter, to the last character. Every text uses
+// DecimalChar as its only separator and never depends on the C locale.
+
+#include "numtext/extended.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tavimo {
+
+// Fixed-point text: at most `precision` (2..18) significant digits and exactly
+// `decimals` (up to 18) decimals; exponent notation when the integer part has
+// more digits than the precision.
+std::string FormatFixed(Extended value, int precision, int decimals);
+
+// At most 15 significant digits, no trailing zeros; exponent notation outside
+// 1E-4 .. 1E15.
+std::string FormatGeneral(Extended value);
+
+// Throws ConversionError "'<text>' is not a valid floating point value".
+Extended ParseReal(std::string_view text);
+
+// Throws ConversionError "'<text>' is not a valid integer value".
+std::int32_t ParseInteger(std::string_view text);
+
+} // namespace tavimo

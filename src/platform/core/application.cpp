@@ -1,0 +1,23 @@
+#include "platform/core/application.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace tavimo {
+
+Application& App() {
+    static Application app;
+    return app;
+}
+
+std::string ExeName() {
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : path.string();
+}
+
+std::string ExeFileName() {
+    return std::filesystem::path(ExeName()).filename().string();
+}
+
+} // namespace tavimo

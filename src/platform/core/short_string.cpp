@@ -1,0 +1,1 @@
+#include "platform/core/short_string.h"
