@@ -23,7 +23,10 @@ QWidget* HelpWindow(QWidget* owner) {
 }
 
 void ShowHelpContents(QWidget* owner, const std::string& helpFile) {
-    const std::string path = FindDataFile("help/" + helpFile);
+    std::string path = FindDataFile("help/" + helpFile);
+    if (path.empty()) {
+        path = FindDataFile(helpFile);
+    }
     QFile file(QString::fromStdString(path));
     if (path.empty() || !file.open(QIODevice::ReadOnly)) {
         Dialogs().ShowMessage("Cannot open the help file " + helpFile + ".");
