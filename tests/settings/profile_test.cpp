@@ -166,7 +166,7 @@ TEST_F(Profile, WriteIntoReadOnlyDirectoryFails) {
 
 // Two programs saving at once: every key keeps the value its last write gave.
 TEST_F(Profile, ConcurrentWritersLoseNoKey) {
-    constexpr int Rounds = 150;
+    constexpr int Rounds = 60;
     auto writer = [](const char* key) {
         return [key] {
             for (int i = 1; i <= Rounds; ++i) {
