@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedKey{"CtrlV", Qt::Key_V, Qt::ControlModifier},
                       RefusedKey{"CtrlX", Qt::Key_X, Qt::ControlModifier},
                       RefusedKey{"CtrlZ", Qt::Key_Z, Qt::ControlModifier}),
-    [](const ::testing::TestParamInfo<RefusedKey>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<RefusedKey>& key) { return std::string(key.param.name); });
 
 TEST_F(WindowTest, KeysWithoutCharacterWorkAsUsualAndAreNotFiltered) {
     ui().EdFrancs->setText("123");
@@ -111,7 +111,7 @@ TEST(KeyPressCharTest, GivesTheCharacterOfTheOriginalCharacterEvent) {
              Case{Qt::Key_V, Qt::ControlModifier, "\x16", 22},
              Case{Qt::Key_A, Qt::ControlModifier, "a", 1},
              Case{Qt::Key_Adiaeresis, Qt::ShiftModifier, "\xC3\x84", '\xC4'},
-             Case{Qt::Key_EuroSign, Qt::NoModifier, "\xE2\x82\xAC", '\x80'},
+             Case{0x20AC, Qt::NoModifier, "\xE2\x82\xAC", '\x80'},
              Case{Qt::Key_Tab, Qt::NoModifier, "\t", 0},
              Case{Qt::Key_Delete, Qt::NoModifier, "\x7f", 0},
              Case{Qt::Key_Left, Qt::NoModifier, "", 0},

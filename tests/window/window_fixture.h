@@ -10,6 +10,7 @@
 #include "platform/core/scripted_dialogs.h"
 #include "ui_euro.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QTest>

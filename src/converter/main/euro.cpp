@@ -5,6 +5,7 @@
 #include "converter/globale/globale.h"
 #include "converter/state/conversion_state.h"
 #include "numtext/checked_arith.h"
+#include "numtext/errors.h"
 #include "numtext/number_text.h"
 #include "numtext/real48.h"
 #include "platform/core/application.h"
@@ -104,7 +105,7 @@ void TEuro::ApplyGermanCaptions() {
     SetCaption(ui.CHXDev, "Auswahl Hauptw\xE4hrung");
     SetCaption(ui.LbDEVTX, "Wechselkurs \xE4ndern");
     SetCaption(ui.lbCHXDevdest, "Auswahl Zielw\xE4hrung");
-    ui.BtnApply->setText(ToQt("\xC4nderungen \xFCbernehmen"));
+    ui.BtnApply->setText(ToQt("\xC4nderungen \xFC" "bernehmen"));
 }
 
 void TEuro::LoadCurrencyTable() { CurrencyTable = FoundingCurrencies(); }
@@ -222,7 +223,7 @@ void TEuro::BtnApplyClick(QObject* /*Sender*/) {
         (void)ParseReal(rate); // the test of the rate's format
         ConversionState.MainRate = ExtendedToReal48(ParseReal(rate));
         const std::string label = GetComboText(ui_->ComboDevise);
-        ConversionState.MainLabel = label;
+        ConversionState.MainLabel = ShortString(label);
         SetCaption(ui_->LbDevise, label);
         ConversionState.Modified = 1;
         Dialogs().ShowMessage("Correct Rate format!");
@@ -239,7 +240,7 @@ void TEuro::ComboDevDestChange(QObject* /*Sender*/) {
     ConversionState.DestRate = CurrencyTable[static_cast<std::size_t>(position)].Rate;
     const std::string label = GetComboText(ui_->ComboDevDest);
     SetCaption(ui_->LbDevdest, label);
-    ConversionState.DestLabel = label;
+    ConversionState.DestLabel = ShortString(label);
     ConversionState.Modified = 1;
     ui_->SpinEdArrondi->setValue(3);
     ClearAmounts();

@@ -29,8 +29,11 @@ void InitApplication() {
     // The window description fixes colours and fonts; one known style keeps
     // the controls looking alike under every desktop.
     QApplication::setStyle(QStringLiteral("Fusion"));
-    if (qApp->findChild<LocaleWatcher*>() == nullptr) {
-        qApp->installEventFilter(new LocaleWatcher(qApp));
+    const QString name = QStringLiteral("tavimoLocaleWatcher");
+    if (qApp->findChild<QObject*>(name, Qt::FindDirectChildrenOnly) == nullptr) {
+        auto* watcher = new LocaleWatcher(qApp);
+        watcher->setObjectName(name);
+        qApp->installEventFilter(watcher);
     }
 }
 

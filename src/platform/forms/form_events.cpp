@@ -52,7 +52,10 @@ int QtKeyFor(char c) {
 // The key press, key release and click events of one control.
 class ControlEvents : public QObject {
 public:
-    ControlEvents(QWidget* control) : QObject(control), control_(control) {
+    static constexpr const char* kName = "tavimoControlEvents";
+
+    explicit ControlEvents(QWidget* control) : QObject(control), control_(control) {
+        setObjectName(QString::fromLatin1(kName));
         control->installEventFilter(this);
     }
 
@@ -123,8 +126,10 @@ private:
 };
 
 ControlEvents& EventsOf(QWidget* control) {
-    if (auto* existing = control->findChild<ControlEvents*>(QString(), Qt::FindDirectChildrenOnly)) {
-        return *existing;
+    // No meta-object of its own: found by its name among the control's children.
+    if (auto* existing = control->findChild<QObject*>(QString::fromLatin1(ControlEvents::kName),
+                                                      Qt::FindDirectChildrenOnly)) {
+        return *static_cast<ControlEvents*>(existing);
     }
     return *new ControlEvents(control);
 }
@@ -146,9 +151,9 @@ void ShowPicture(QLabel* label, const QString& path) {
 }
 
 void PrepareCombo(QComboBox* combo) {
-    combo->setCompleter(nullptr); // the text is what the user typed, nothing added
     combo->setInsertPolicy(QComboBox::NoInsert);
     if (QLineEdit* edit = combo->lineEdit()) {
+        combo->setCompleter(nullptr); // the text is what the user typed, nothing added
         edit->setMaxLength(static_cast<int>(ShortString::Capacity));
         // Qt picks the item whose text the user typed when editing ends; the
         // program knows a pick only when the user makes one.
