@@ -83,21 +83,25 @@ std::uint16_t Reserve(TOBuffer& buf, std::byte*& item) {
 }
 
 // A sender process; returns its exit status (the number of faults it saw).
-int RunSender(std::uint32_t self, const std::string& name, int notices) {
-    // Occupy address space of a different size in each sender so that its
-    // view lands at an address of its own.
-    void* filler = ::mmap(nullptr, (self + 1) * 65536, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS,
-                          -1, 0);
-    (void)filler;
+int RunSender(std::uint32_t self, const std::string& name, int notices, std::byte* receiverView,
+              std::size_t receiverSize) {
     std::error_code ec;
     FileMapping mapping = CreateFileMapping(name, 0, ec);
     if (ec || !mapping.AlreadyExisted()) {
         return 100;
     }
-    MappedView view = MapViewOfFile(mapping, 0, ec);
-    if (ec) {
-        return 101;
+    // Sender s maps the block s + 1 times and uses the last view: the forked
+    // senders place their mappings alike, so each uses an address of its own,
+    // and none the receiver's, which stays mapped until then.
+    std::vector<MappedView> views;
+    for (std::uint32_t k = 0; k <= self; ++k) {
+        views.push_back(MapViewOfFile(mapping, 0, ec));
+        if (ec) {
+            return 101;
+        }
     }
+    ::munmap(receiverView, receiverSize); // the receiver's view is not ours to use
+    const MappedView& view = views.back();
     TOBuffer buf;
     TPError perr = nullptr;
     buf.Pinit(0, 0, 0, 0, 0, TOBufferMode::bmSubscriber, perr);
@@ -161,9 +165,7 @@ TEST(BufferProcesses, FourSendersOneReceiver) {
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             ::close(fds[0]);
-            // The receiver's view is not the sender's to use.
-            ::munmap(view.Data(), view.Size());
-            ::_exit(RunSender(s, name, fds[1]));
+            ::_exit(RunSender(s, name, fds[1], view.Data(), view.Size()));
         }
         children.push_back(pid);
     }

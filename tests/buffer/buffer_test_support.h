@@ -37,12 +37,17 @@ private:
 // Offsets of the header, written out as numbers on purpose: the tests check
 // the layout, not the structure that implements it.
 inline constexpr std::size_t HdrMode = 0, HdrReady = 1, HdrSubscribers = 2, HdrReserved = 3,
-                             HdrBootCount = 4, HdrSlotCount = 6, HdrScanCount = 8,
-                             HdrItemSize = 10, HdrTotalSize = 12, HdrSlots = 16,
-                             HdrUsedCount = 8816, HdrItems = 8818;
-inline constexpr std::size_t SlotItem(std::size_t i) { return HdrSlots + 8 * i; }
-inline constexpr std::size_t SlotInUse(std::size_t i) { return HdrSlots + 8 * i + 4; }
-inline constexpr std::size_t SlotSent(std::size_t i) { return HdrSlots + 8 * i + 5; }
+                             HdrBootCount = 4, HdrSlotCount = 6, HdrScanCount = 8, HdrItemSize = 10,
+                             HdrTotalSize = 12, HdrSlots = 16, HdrUsedCount = 8816, HdrItems = 8818;
+inline constexpr std::size_t SlotItem(std::size_t i) {
+    return HdrSlots + 8 * i;
+}
+inline constexpr std::size_t SlotInUse(std::size_t i) {
+    return HdrSlots + 8 * i + 4;
+}
+inline constexpr std::size_t SlotSent(std::size_t i) {
+    return HdrSlots + 8 * i + 5;
+}
 
 // A shared block of the size a receiver maps for count items of itemSize.
 inline std::size_t SharedBlockSize(std::size_t count, std::size_t itemSize) {

@@ -49,10 +49,10 @@ struct TGlobalMem {
     std::uint8_t ReadyMark;   // BufferReadyMark once the layout is complete
     std::uint8_t Subscribers; // senders that subscribed, at most 200
     std::uint8_t Reserved3;
-    UWord BootCount;  // slot count, written by the local layout and FRestorBootState
-    UWord SlotCount;  // slots laid out; bound of FSendItem
-    UWord ScanCount;  // slots FFindFree and PKillAll scan; bound of FKillItem
-    UWord ItemSize;   // bytes of one item
+    UWord BootCount;        // slot count, written by the local layout and FRestorBootState
+    UWord SlotCount;        // slots laid out; bound of FSendItem
+    UWord ScanCount;        // slots FFindFree and PKillAll scan; bound of FKillItem
+    UWord ItemSize;         // bytes of one item
     std::int32_t TotalSize; // bytes of the whole shared block
     TSlotEntry Slots[MaxSlots];
     UWord UsedCount; // slots reserved or sent

@@ -10,7 +10,9 @@ namespace tavimo {
 
 TErrorRec VGBufferUnitError{};
 
-void InitUnitU_BUFFER() { InitUnitError(VGBufferUnitError, "", "U_BUFFER"); }
+void InitUnitU_BUFFER() {
+    InitUnitError(VGBufferUnitError, "", "U_BUFFER");
+}
 
 namespace {
 
@@ -59,7 +61,9 @@ static_assert(StateOffset(0) % alignof(std::uint16_t) == 0);
 constexpr std::uint16_t InUseBits = 0x00FF;
 constexpr std::uint16_t SentShift = 8;
 
-constexpr bool InUse(std::uint16_t state) noexcept { return (state & InUseBits) != 0; }
+constexpr bool InUse(std::uint16_t state) noexcept {
+    return (state & InUseBits) != 0;
+}
 constexpr std::uint8_t SentByte(std::uint16_t state) noexcept {
     return static_cast<std::uint8_t>(state >> SentShift);
 }

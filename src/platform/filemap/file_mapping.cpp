@@ -17,8 +17,8 @@ constexpr std::size_t PlainNameLimit = 64;
 constexpr std::size_t HashedPrefixLimit = 32;
 
 bool IsPlainChar(char c) noexcept {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '.' || c == '_' || c == '-';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == '_' || c == '-';
 }
 
 std::uint64_t Fnv1a64(std::string_view text) noexcept {
@@ -30,7 +30,9 @@ std::uint64_t Fnv1a64(std::string_view text) noexcept {
     return hash;
 }
 
-std::error_code LastError() { return {errno, std::generic_category()}; }
+std::error_code LastError() {
+    return {errno, std::generic_category()};
+}
 
 } // namespace
 
@@ -71,7 +73,9 @@ FileMapping& FileMapping::operator=(FileMapping&& other) noexcept {
     return *this;
 }
 
-FileMapping::~FileMapping() { Close(); }
+FileMapping::~FileMapping() {
+    Close();
+}
 
 void FileMapping::Close() noexcept {
     if (fd_ >= 0) {
@@ -167,7 +171,9 @@ MappedView& MappedView::operator=(MappedView&& other) noexcept {
     return *this;
 }
 
-MappedView::~MappedView() { Unmap(); }
+MappedView::~MappedView() {
+    Unmap();
+}
 
 void MappedView::Unmap() noexcept {
     if (data_ != nullptr) {
@@ -191,8 +197,7 @@ MappedView MapViewOfFile(const FileMapping& mapping, std::size_t size, std::erro
         ec = std::make_error_code(std::errc::invalid_argument);
         return MappedView{};
     }
-    void* data =
-        ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, mapping.Descriptor(), 0);
+    void* data = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, mapping.Descriptor(), 0);
     if (data == MAP_FAILED) {
         ec = LastError();
         return MappedView{};
