@@ -2,6 +2,7 @@
 // runs the message loop until it closes.
 
 #include "converter/main/euro.h"
+#include "numtext/decimal_char.h"
 #include "platform/core/application.h"
 #include "platform/core/exception.h"
 #include "platform/forms/application_loop.h"
@@ -29,7 +30,9 @@ int ReportStartupError(const std::string& message) {
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    tavimo::InitApplication();
+    // On a change of the user's locale the decimal symbol is read again;
+    // text already shown is not rewritten.
+    tavimo::InitApplication([] { tavimo::LoadNumberSettings(); });
     tavimo::QtDialogs dialogs;
     try {
         tavimo::StartUnits();

@@ -2,6 +2,7 @@
 // directory of their own, so that no test reads or writes the user's
 // settings.
 
+#include "numtext/decimal_char.h"
 #include "platform/forms/application_loop.h"
 
 #include <QApplication>
@@ -23,7 +24,7 @@ int main(int argc, char** argv) {
     int code = 0;
     {
         QApplication application(argc, argv);
-        tavimo::InitApplication();
+        tavimo::InitApplication([] { tavimo::LoadNumberSettings(); });
         code = RUN_ALL_TESTS();
     }
     std::error_code ignored;
