@@ -1,0 +1,75 @@
+# Installation (FHS) and the Debian package.
+#
+#   bin/tavimo, bin/tavimo-convert
+#   share/tavimo/                     help file and pictures; the program finds
+#                                     them at <its own directory>/../share/tavimo
+#   share/applications/<id>.desktop   desktop entry
+#   share/metainfo/<id>.metainfo.xml  AppStream
+#   share/icons/hicolor/*/apps/<id>   the window icon, SVG and PNGs
+#   share/man/man1/                   manual pages
+#
+# `cpack` makes a .deb whose dependencies are those dpkg-shlibdeps finds.
+
+set(TAVIMO_APP_ID "org.tavimo.Tavimo" CACHE STRING "Desktop and AppStream id of the program")
+set(TAVIMO_HOMEPAGE "https://example.org/tavimo" CACHE STRING "The product's web page")
+set(TAVIMO_PACKAGE_MAINTAINER "The tavimo developers <tavimo@example.org>"
+    CACHE STRING "Maintainer field of the Debian package")
+
+set(_tavimo_datadir ${CMAKE_INSTALL_DATADIR}/tavimo)
+set(_tavimo_desktop_src ${PROJECT_SOURCE_DIR}/resources/desktop)
+set(_tavimo_gen ${PROJECT_BINARY_DIR}/install-data)
+
+# Programs.
+foreach(_program tavimo tavimo-convert)
+  if(TARGET ${_program})
+    install(TARGETS ${_program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endif()
+endforeach()
+
+# Desktop entry and AppStream metadata.
+configure_file(${_tavimo_desktop_src}/${TAVIMO_APP_ID}.metainfo.xml.in
+               ${_tavimo_gen}/${TAVIMO_APP_ID}.metainfo.xml @ONLY)
+install(FILES ${_tavimo_desktop_src}/${TAVIMO_APP_ID}.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${_tavimo_gen}/${TAVIMO_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# Manual pages, compressed as Debian ships them.
+set(_tavimo_manpages)
+foreach(_page tavimo.1 tavimo-convert.1)
+  if(EXISTS ${PROJECT_SOURCE_DIR}/docs/${_page})
+    add_custom_command(
+      OUTPUT ${_tavimo_gen}/${_page}.gz
+      COMMAND gzip -9 -n -c ${PROJECT_SOURCE_DIR}/docs/${_page} > ${_tavimo_gen}/${_page}.gz
+      DEPENDS ${PROJECT_SOURCE_DIR}/docs/${_page}
+      VERBATIM)
+    list(APPEND _tavimo_manpages ${_tavimo_gen}/${_page}.gz)
+  endif()
+endforeach()
+install(FILES ${_tavimo_manpages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+add_custom_target(tavimo_install_data ALL DEPENDS ${_tavimo_manpages})
+
+# The Debian package.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME tavimo)
+set(CPACK_PACKAGE_VENDOR "The tavimo developers")
+set(CPACK_PACKAGE_CONTACT ${TAVIMO_PACKAGE_MAINTAINER})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "euro currency converter for the desktop")
+set(CPACK_PACKAGE_DESCRIPTION
+    "A converter for the changeover to the euro: type an amount in a legacy euro-zone\n\
+currency and the window shows it in euros and in a destination currency on every\n\
+key release. The command tavimo-convert gives the same conversions on the command\n\
+line.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${TAVIMO_HOMEPAGE})
+# The dependencies are what dpkg-shlibdeps finds in the linked libraries, and
+# nothing written by hand.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Only what our own install rules name goes into the package.
+set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};ALL;/")
+include(CPack)

@@ -1,0 +1,279 @@
+// tavimo-convert through its real command line, under a German and the C
+// locale: the window's cases give the window's texts, bad input gives the
+// window's messages and a non-zero exit status.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <locale.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadAll(int fd) {
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            text.append(buffer, static_cast<std::size_t>(n));
+        } else if (n == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    close(fd);
+    return text;
+}
+
+// Runs tavimo-convert with `args` and LC_ALL=`locale`, other locale variables
+// removed from the environment.
+Result Convert(const std::string& locale, std::vector<std::string> args) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("LC_", 0) != 0 && entry.rfind("LANG=", 0) != 0 &&
+            entry.rfind("LANGUAGE=", 0) != 0) {
+            env.push_back(entry);
+        }
+    }
+    env.push_back("LC_ALL=" + locale);
+    args.insert(args.begin(), TAVIMO_CONVERT);
+
+    std::vector<char*> argv;
+    for (std::string& a : args) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& e : env) {
+        envp.push_back(e.data());
+    }
+    envp.push_back(nullptr);
+
+    int out[2];
+    int err[2];
+    if (pipe(out) != 0 || pipe(err) != 0) {
+        ADD_FAILURE() << "pipe: " << std::strerror(errno);
+        return {};
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, err[0]);
+    pid_t pid = 0;
+    const int spawned =
+        posix_spawn(&pid, TAVIMO_CONVERT, &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    close(err[1]);
+    Result result;
+    // The outputs are a few lines each, far below a pipe's capacity.
+    result.out = ReadAll(out[0]);
+    result.err = ReadAll(err[0]);
+    if (spawned != 0) {
+        ADD_FAILURE() << "cannot start " << TAVIMO_CONVERT << ": " << std::strerror(spawned);
+        return result;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+bool HaveGermanLocale() {
+    locale_t german = newlocale(LC_ALL_MASK, "de_DE.UTF-8", static_cast<locale_t>(0));
+    if (german == static_cast<locale_t>(0)) {
+        return false;
+    }
+    freelocale(german);
+    return true;
+}
+
+// A case written with "," as the separator; under the C locale every "," of
+// the amount and of the expected text becomes ".".
+struct Case {
+    std::vector<std::string> args; // the amount first
+    std::string shown;
+};
+
+const std::vector<Case>& Cases() {
+    static const std::vector<Case> cases = {
+        // The window's worked examples, Deutsche Mark as main currency.
+        {{"100", "--from", "Deutsche Mark", "--euro", "--decimals", "2"}, "51,13"},
+        {{"100"}, "51,13"},
+        {{"100", "--decimals", "0"}, "51"},
+        {{"100", "--decimals", "12"}, "51,129188119601"},
+        {{"1000000"}, "511292,00"},
+        {{"10000000"}, "5,11292E6"},
+        {{"100", "--from", "EUR", "--to", "DEM"}, "195,58"},
+        {{"100", "--from", "EUR"}, "195,58"},
+        {{"100", "--euro", "--decimals", "3"}, "51,129"},
+        {{"100", "--to", "Francs FRANCAIS", "--decimals", "3"}, "335,385"},
+        {{",", "--euro"}, "0,00"},
+        {{"0", "--to", "FRF"}, "0,00"},
+        // The French franc as main currency.
+        {{"1000", "--from", "FRF", "--decimals", "0"}, "152"},
+        {{"1000", "--from", "FRF", "--decimals", "1"}, "152,4"},
+        {{"1000", "--from", "FRF", "--decimals", "4"}, "152,4490"},
+        {{"1000", "--from", "FRF", "--decimals", "5"}, "152,44902"},
+        {{"1000", "--from", "FRF", "--decimals", "12"}, "152,449017237466"},
+        {{"1234567", "--from", "FRF"}, "188209,00"},
+        {{"12345678", "--from", "FRF"}, "1,88209E6"},
+        {{"1234567", "--from", "EUR", "--to", "FRF"}, "8,09823E6"},
+        {{"100000", "--from", "FRF", "--decimals", "0"}, "1,524E4"},
+        // Names in any letter case, ISO codes, the "--opt=value" form.
+        {{"100", "--from", "deutsche mark", "--to", "eur"}, "51,13"},
+        {{"100", "--from=dem", "--to=euro"}, "51,13"},
+        {{"1000", "--from", "LUF"}, "24,79"},
+        {{"1000", "--from", "francs luxembourg"}, "24,79"},
+        {{"1000", "--from", "BEF"}, "24,79"},
+        {{"1", "--from", "EUR", "--to", "ITL"}, "1936,27"},
+        {{"1", "--from", "EUR", "--to", "IEP", "--decimals", "6"}, "0,787564"},
+        // Amounts that the window gets only by pasting.
+        {{"-100"}, "-51,13"},
+        {{"--", "-100"}, "-51,13"},
+        {{" 1E2 "}, "51,13"},
+        // An applied rate of one's own.
+        {{"100", "--rate", "2"}, "50,00"},
+        {{"100", "--rate", "0", "--from", "EUR"}, "0,00"},
+    };
+    return cases;
+}
+
+std::string InLocale(std::string text, char separator) {
+    for (char& c : text) {
+        if (c == ',') {
+            c = separator;
+        }
+    }
+    return text;
+}
+
+class CliLocale : public testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        if (std::string(GetParam()) != "C" && !HaveGermanLocale()) {
+            GTEST_SKIP() << "the de_DE.UTF-8 locale is not generated (scripts/install-deps does)";
+        }
+    }
+    std::string Locale() const { return GetParam(); }
+    char Separator() const { return Locale() == "C" ? '.' : ','; }
+};
+
+TEST_P(CliLocale, ShowsTheWindowsTextForEachCase) {
+    for (const Case& c : Cases()) {
+        std::vector<std::string> args = c.args;
+        for (std::string& a : args) {
+            // Only amounts and rates carry a separator; currency names have none.
+            if (!a.empty() && a.find_first_of("0123456789,") != std::string::npos &&
+                a.find_first_not_of("0123456789,E- ") == std::string::npos) {
+                a = InLocale(a, Separator());
+            }
+        }
+        const Result r = Convert(Locale(), args);
+        SCOPED_TRACE(testing::PrintToString(args));
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, InLocale(c.shown, Separator()) + "\n");
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+TEST_P(CliLocale, TheOtherSeparatorIsRefusedWithTheWindowsMessage) {
+    const std::string other = Locale() == "C" ? "1,5" : "1.5";
+    const Result r = Convert(Locale(), {other});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "tavimo-convert: '" + other + "' is not a valid floating point value.\n");
+}
+
+TEST_P(CliLocale, ErrorsGiveTheWindowsMessagesAndStatusOne) {
+    const std::string sep(1, Separator());
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } errors[] = {
+        {{"1" + sep + "2" + sep},
+         "'1" + sep + "2" + sep + "' is not a valid floating point value."},
+        {{"12a"}, "'12a' is not a valid floating point value."},
+        {{"1 000"}, "'1 000' is not a valid floating point value."},
+        {{"-"}, "'-' is not a valid floating point value."},
+        // Text outside ASCII comes back as it was given.
+        {{"1€"}, "'1€' is not a valid floating point value."},
+        {{"100", "--rate", "0"}, "Floating point division by zero."},
+        {{"0", "--rate", "0"}, "Invalid floating point operation."},
+        {{"1E4931", "--from", "EUR", "--to", "ITL"}, "Floating point overflow."},
+        {{"100", "--rate", "abc"}, "ERROR in Rate !"},
+        {{"100", "--rate", "1E39"}, "ERROR in Rate !"},
+    };
+    for (const auto& e : errors) {
+        SCOPED_TRACE(testing::PrintToString(e.args));
+        const Result r = Convert(Locale(), e.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "tavimo-convert: " + e.message + "\n");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, CliLocale, testing::Values("de_DE.UTF-8", "C"),
+                         [](const testing::TestParamInfo<const char*>& param) {
+                             return std::string(param.param) == "C" ? std::string("C")
+                                                                    : std::string("German");
+                         });
+
+TEST(Cli, WrongUsageGivesStatusTwoAndAHint) {
+    const std::vector<std::vector<std::string>> usages = {
+        {},
+        {""},
+        {"100", "200"},
+        {"100", "--from", "Dollar"},
+        {"100", "--to", "XYZ"},
+        {"100", "--decimals", "13"},
+        {"100", "--decimals", "-1"},
+        {"100", "--decimals", "two"},
+        {"100", "--from"},
+        {"100", "--frobnicate"},
+        {"100", "--from", "EUR", "--euro", "--rate", "2"},
+    };
+    for (const auto& args : usages) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        const Result r = Convert("C", args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("Try 'tavimo-convert --help'."), std::string::npos) << r.err;
+    }
+}
+
+TEST(Cli, HelpListAndVersion) {
+    const Result help = Convert("C", {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: tavimo-convert AMOUNT", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("--decimals N"), std::string::npos);
+
+    const Result list = Convert("de_DE.UTF-8", {"--list"});
+    EXPECT_EQ(list.status, 0);
+    EXPECT_NE(list.out.find("DEM  1,95583     Deutsche Mark\n"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("IEP  0,78756     Livre IRLANDE\n"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("ITL  1936,27000  Lire ITALIE\n"), std::string::npos) << list.out;
+
+    const Result version = Convert("C", {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("tavimo-convert ", 0), 0u);
+}
+
+} // namespace
