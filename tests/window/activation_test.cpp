@@ -19,10 +19,10 @@
 namespace tavimo::testing {
 namespace {
 
-const char* const kNames[] = {"Francs FRANCAIS", "Francs BELGE",      "Deutsche Mark",
-                              "Peseta ESPAGNOL", "Livre IRLANDE",     "Lire ITALIE",
-                              "Francs LUXEMBOURG", "Florin HOLLAND",  "Schill.AUTRICHE",
-                              "Escudo PORTUGAL", "Mark FINLANDAIS"};
+const char* const kNames[] = {"Francs FRANCAIS",   "Francs BELGE",   "Deutsche Mark",
+                              "Peseta ESPAGNOL",   "Livre IRLANDE",  "Lire ITALIE",
+                              "Francs LUXEMBOURG", "Florin HOLLAND", "Schill.AUTRICHE",
+                              "Escudo PORTUGAL",   "Mark FINLANDAIS"};
 
 QStringList Items(const QComboBox* combo) {
     QStringList items;

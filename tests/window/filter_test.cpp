@@ -67,21 +67,22 @@ TEST_P(RefusedKeyTest, IsRefusedWithTheMessageAndNeverReachesTheField) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Characters, RefusedKeyTest,
-    ::testing::Values(RefusedKey{"Minus", Qt::Key_Minus, Qt::NoModifier},
-                      RefusedKey{"Plus", Qt::Key_Plus, Qt::NoModifier},
-                      RefusedKey{"Space", Qt::Key_Space, Qt::NoModifier},
-                      RefusedKey{"LetterA", Qt::Key_A, Qt::NoModifier},
-                      RefusedKey{"CapitalE", Qt::Key_E, Qt::ShiftModifier},
-                      RefusedKey{"LetterE", Qt::Key_E, Qt::NoModifier},
-                      RefusedKey{"Enter", Qt::Key_Return, Qt::NoModifier},
-                      RefusedKey{"Escape", Qt::Key_Escape, Qt::NoModifier},
-                      RefusedKey{"CtrlC", Qt::Key_C, Qt::ControlModifier},
-                      RefusedKey{"CtrlV", Qt::Key_V, Qt::ControlModifier},
-                      RefusedKey{"CtrlX", Qt::Key_X, Qt::ControlModifier},
-                      RefusedKey{"CtrlZ", Qt::Key_Z, Qt::ControlModifier}),
-    [](const ::testing::TestParamInfo<RefusedKey>& key) { return std::string(key.param.name); });
+INSTANTIATE_TEST_SUITE_P(Characters, RefusedKeyTest,
+                         ::testing::Values(RefusedKey{"Minus", Qt::Key_Minus, Qt::NoModifier},
+                                           RefusedKey{"Plus", Qt::Key_Plus, Qt::NoModifier},
+                                           RefusedKey{"Space", Qt::Key_Space, Qt::NoModifier},
+                                           RefusedKey{"LetterA", Qt::Key_A, Qt::NoModifier},
+                                           RefusedKey{"CapitalE", Qt::Key_E, Qt::ShiftModifier},
+                                           RefusedKey{"LetterE", Qt::Key_E, Qt::NoModifier},
+                                           RefusedKey{"Enter", Qt::Key_Return, Qt::NoModifier},
+                                           RefusedKey{"Escape", Qt::Key_Escape, Qt::NoModifier},
+                                           RefusedKey{"CtrlC", Qt::Key_C, Qt::ControlModifier},
+                                           RefusedKey{"CtrlV", Qt::Key_V, Qt::ControlModifier},
+                                           RefusedKey{"CtrlX", Qt::Key_X, Qt::ControlModifier},
+                                           RefusedKey{"CtrlZ", Qt::Key_Z, Qt::ControlModifier}),
+                         [](const ::testing::TestParamInfo<RefusedKey>& key) {
+                             return std::string(key.param.name);
+                         });
 
 TEST_F(WindowTest, KeysWithoutCharacterWorkAsUsualAndAreNotFiltered) {
     ui().EdFrancs->setText("123");

@@ -24,7 +24,9 @@
 #include <ostream>
 
 // Readable failure messages for texts of the widgets.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace tavimo::testing {
 

@@ -24,14 +24,20 @@ namespace tavimo {
 namespace {
 
 // The amount format: n + 4 significant digits and n decimals.
-std::string FormatAmount(Extended amount, int n) { return FormatFixed(amount, n + 4, n); }
+std::string FormatAmount(Extended amount, int n) {
+    return FormatFixed(amount, n + 4, n);
+}
 
 // The rate format of the rate field.
-std::string FormatRate(Real48 rate) { return FormatFixed(Real48ToExtended(rate), 7, 5); }
+std::string FormatRate(Real48 rate) {
+    return FormatFixed(Real48ToExtended(rate), 7, 5);
+}
 
 } // namespace
 
-const char* WebPageAddress() { return TAVIMO_WEB_PAGE; }
+const char* WebPageAddress() {
+    return TAVIMO_WEB_PAGE;
+}
 
 TEuro::TEuro() : form_(std::make_unique<Form>()), ui_(std::make_unique<Ui::Euro>()) {
     ui_->setupUi(form_.get());
@@ -105,10 +111,13 @@ void TEuro::ApplyGermanCaptions() {
     SetCaption(ui.CHXDev, "Auswahl Hauptw\xE4hrung");
     SetCaption(ui.LbDEVTX, "Wechselkurs \xE4ndern");
     SetCaption(ui.lbCHXDevdest, "Auswahl Zielw\xE4hrung");
-    ui.BtnApply->setText(ToQt("\xC4nderungen \xFC" "bernehmen"));
+    ui.BtnApply->setText(ToQt("\xC4nderungen \xFC"
+                              "bernehmen"));
 }
 
-void TEuro::LoadCurrencyTable() { CurrencyTable = FoundingCurrencies(); }
+void TEuro::LoadCurrencyTable() {
+    CurrencyTable = FoundingCurrencies();
+}
 
 // ---- Amount conversion ----------------------------------------------------
 
@@ -161,9 +170,13 @@ void TEuro::ClearAmounts() {
     SetText(ui_->EdDevDest, "");
 }
 
-void TEuro::EdFrancsClick(QObject* /*Sender*/) { ClearAmounts(); }
+void TEuro::EdFrancsClick(QObject* /*Sender*/) {
+    ClearAmounts();
+}
 
-void TEuro::EdEurosClick(QObject* /*Sender*/) { ClearAmounts(); }
+void TEuro::EdEurosClick(QObject* /*Sender*/) {
+    ClearAmounts();
+}
 
 // ---- Keystroke filter -----------------------------------------------------
 
@@ -190,11 +203,17 @@ void TEuro::FilterKey(char& Key) {
     Key = 0;
 }
 
-void TEuro::EdFrancsKeyPress(QObject* /*Sender*/, char& Key) { FilterKey(Key); }
+void TEuro::EdFrancsKeyPress(QObject* /*Sender*/, char& Key) {
+    FilterKey(Key);
+}
 
-void TEuro::EdEurosKeyPress(QObject* /*Sender*/, char& Key) { FilterKey(Key); }
+void TEuro::EdEurosKeyPress(QObject* /*Sender*/, char& Key) {
+    FilterKey(Key);
+}
 
-void TEuro::EdTauxKeyPress(QObject* /*Sender*/, char& Key) { FilterKey(Key); }
+void TEuro::EdTauxKeyPress(QObject* /*Sender*/, char& Key) {
+    FilterKey(Key);
+}
 
 // ---- Rate and currency commands -------------------------------------------
 
@@ -270,8 +289,12 @@ void TEuro::ShowHelp() {
     ShowHelpContents(form_.get(), App().HelpFile);
 }
 
-void TEuro::BbtnHelpClick(QObject* /*Sender*/) { ShowHelp(); }
+void TEuro::BbtnHelpClick(QObject* /*Sender*/) {
+    ShowHelp();
+}
 
-void TEuro::ImgSigleClick(QObject* /*Sender*/) { OpenWebPage(WebPageAddress()); }
+void TEuro::ImgSigleClick(QObject* /*Sender*/) {
+    OpenWebPage(WebPageAddress());
+}
 
 } // namespace tavimo

@@ -41,6 +41,8 @@ void InitApplication(std::function<void()> onLocaleChange) {
     qApp->installEventFilter(watcher);
 }
 
-int RunMessageLoop() { return QApplication::exec(); }
+int RunMessageLoop() {
+    return QApplication::exec();
+}
 
 } // namespace tavimo

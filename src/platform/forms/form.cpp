@@ -13,7 +13,9 @@ Form* g_activeForm = nullptr;
 
 } // namespace
 
-Form* ActiveForm() { return g_activeForm; }
+Form* ActiveForm() {
+    return g_activeForm;
+}
 
 Form::Form(QWidget* parent) : QWidget(parent) {}
 

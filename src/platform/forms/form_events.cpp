@@ -264,7 +264,8 @@ void BindEvents(Form& form, const EventTable& handlers) {
     for (QWidget* control : form.findChildren<QWidget*>()) {
         if (control->property("OnClick").isValid() || control->property("OnKeyPress").isValid() ||
             control->property("OnKeyUp").isValid() || control->property("OnChange").isValid() ||
-            qobject_cast<QLabel*>(control) != nullptr || qobject_cast<QComboBox*>(control) != nullptr) {
+            qobject_cast<QLabel*>(control) != nullptr ||
+            qobject_cast<QComboBox*>(control) != nullptr) {
             BindControl(control, handlers);
         }
     }
@@ -277,16 +278,22 @@ void SetCaption(QLabel* label, std::string_view text) {
     }
 }
 
-void SetText(QLineEdit* edit, std::string_view text) { edit->setText(ToQt(text)); }
+void SetText(QLineEdit* edit, std::string_view text) {
+    edit->setText(ToQt(text));
+}
 
-std::string GetText(const QLineEdit* edit) { return FromQt(edit->text()); }
+std::string GetText(const QLineEdit* edit) {
+    return FromQt(edit->text());
+}
 
 void SetComboText(QComboBox* combo, std::string_view text) {
     const QSignalBlocker blocker(combo);
     combo->setEditText(ToQt(ShortString(text).view()));
 }
 
-std::string GetComboText(const QComboBox* combo) { return FromQt(combo->currentText()); }
+std::string GetComboText(const QComboBox* combo) {
+    return FromQt(combo->currentText());
+}
 
 void ReplaceItem(QComboBox* combo, int index, std::string_view text) {
     const QSignalBlocker blocker(combo);

@@ -20,11 +20,17 @@ void ShowBox(QMessageBox::Icon icon, std::string_view text) {
 
 QtDialogs::QtDialogs() : previous_(SetDialogs(this)) {}
 
-QtDialogs::~QtDialogs() { SetDialogs(previous_); }
+QtDialogs::~QtDialogs() {
+    SetDialogs(previous_);
+}
 
-void QtDialogs::ShowMessage(std::string_view text) { ShowBox(QMessageBox::NoIcon, text); }
+void QtDialogs::ShowMessage(std::string_view text) {
+    ShowBox(QMessageBox::NoIcon, text);
+}
 
-void QtDialogs::ShowError(std::string_view text) { ShowBox(QMessageBox::Critical, text); }
+void QtDialogs::ShowError(std::string_view text) {
+    ShowBox(QMessageBox::Critical, text);
+}
 
 ConfirmAnswer QtDialogs::ConfirmYesNoCancel(std::string_view text) {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), ToQt(text));

@@ -26,6 +26,8 @@ std::string FromQt(const QString& text) {
     return Utf8ToWin1252(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
 }
 
-ShortString ShortFromQt(const QString& text) { return ShortString(FromQt(text)); }
+ShortString ShortFromQt(const QString& text) {
+    return ShortString(FromQt(text));
+}
 
 } // namespace tavimo
