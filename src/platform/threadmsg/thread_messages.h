@@ -26,7 +26,12 @@
 // rest on file permissions). The FIFO holds 21 times what is asked, a 12-byte
 // write to it is atomic (below PIPE_BUF), a non-blocking write fails whole with
 // EAGAIN when the pipe is full, and opening it for writing fails at once with
-// ENXIO when nobody reads it, which is exactly "full or gone".
+// ENXIO when nobody reads it, which is exactly "full or gone". A poster keeps
+// the write ends it opened (per thread, up to 32 targets), so a post to a known
+// target is a single write; a write end whose reader has gone fails with EPIPE
+// and is opened again by path once. SIGPIPE is kept from ending the poster by
+// a handler that does nothing, installed by the first post when the program
+// left SIGPIPE at its default action (see KeepPostersAliveOnSigpipe).
 //
 // Who may post: the queue lives in a directory of mode 0700 owned by the user
 // (checked on every use: a real directory, our uid, no group or other bits) and
