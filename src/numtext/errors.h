@@ -18,4 +18,9 @@ public:
     using Exception::Exception;
 };
 
+// The messages of FloatError, as the user sees them.
+inline constexpr const char* FloatOverflowMessage = "Floating point overflow";
+inline constexpr const char* DivisionByZeroMessage = "Floating point division by zero";
+inline constexpr const char* InvalidOperationMessage = "Invalid floating point operation";
+
 } // namespace tavimo

@@ -9,7 +9,8 @@ namespace tavimo {
 
 using Extended = long double;
 
-static_assert(std::numeric_limits<Extended>::digits == 64, "Extended must be the x87 80-bit format");
+static_assert(std::numeric_limits<Extended>::digits == 64,
+              "Extended must be the x87 80-bit format");
 static_assert(std::numeric_limits<Extended>::max_exponent == 16384,
               "Extended must be the x87 80-bit format");
 

@@ -69,7 +69,7 @@ std::string Utf8ToWin1252(std::string_view utf8) {
             ++i;
             continue;
         }
-        char32_t cp = length == 1 ? lead : lead & (0x7F >> length);
+        char32_t cp = length == 1 ? lead : static_cast<char32_t>(lead & (0x7F >> length));
         bool valid = true;
         for (std::size_t k = 1; k < length; ++k) {
             const auto cont = static_cast<unsigned char>(utf8[i + k]);

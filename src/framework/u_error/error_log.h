@@ -1,0 +1,39 @@
+#pragma once
+// The error log: a headerless file of 720-byte TErrorRec images, one appended
+// per reported record, in the process's current directory and named after the
+// running program ("tavimo.LOG" for the program "tavimo").
+
+#include "framework/u_error/error_record.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tavimo {
+
+// Replaces the extension of `name` with the first three characters of `ext`.
+// A name whose fourth character from the end is a full stop keeps everything
+// up to that full stop ("CALC.EXE" -> "CALC.LOG", "A.B.C" -> "A.LOG"); any
+// other name gets "." and the extension appended ("CALC.EX" -> "CALC.EX.LOG").
+// `capacity` is that of the caller's buffer: the name may hold capacity - 1
+// characters. Returns false, leaving the name as it was, when the result would
+// not fit.
+bool ReplaceExt(std::string& name, std::uint16_t capacity, std::string_view ext);
+
+// The log file's name (Windows-1252, no directory) for a record's ProgramFile:
+// "Unknow.LOG" when it is empty.
+std::string ErrorLogName(const TErrorRec& rec);
+
+// Appends the record's 720 bytes at the last whole-record offset of the log
+// file (a damaged tail shorter than a record is overwritten), opening and
+// closing the file around the write. Failures are shown to the user in one of
+// the two French messages below and answered false; nothing is raised.
+bool WriteErrorLog(const TErrorRec& rec);
+
+// Texts of the two failure messages, Windows-1252.
+inline constexpr std::string_view LogCreateFailedMessage = " Cr\xE9"
+                                                           "ation du fichier d'erreur IMPOSSIBLE !";
+inline constexpr std::string_view LogWriteFailedMessage =
+    " Ecriture dans le fichier d'erreur IMPOSSIBLE !";
+
+} // namespace tavimo

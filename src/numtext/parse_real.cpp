@@ -1,0 +1,176 @@
+#include "numtext/decimal_char.h"
+#include "numtext/errors.h"
+#include "numtext/fp_barrier.h"
+#include "numtext/number_text.h"
+#include "numtext/pow10_tables.h"
+
+#include <cfenv>
+#include <cstdint>
+#include <string>
+
+namespace tavimo {
+
+namespace {
+
+[[noreturn]] void ThrowNotFloat(std::string_view text) {
+    std::string message;
+    message.reserve(text.size() + 40);
+    message += '\'';
+    message += text;
+    message += "' is not a valid floating point value";
+    throw ConversionError(std::move(message));
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The floating-point environment of the caller, put back on every way out.
+// Inside, every exception is masked and the flags start clear, so that the
+// flags tell what happened here and nothing can trap.
+class HeldEnvironment {
+public:
+    HeldEnvironment() { std::feholdexcept(&saved_); }
+    ~HeldEnvironment() { std::fesetenv(&saved_); }
+    HeldEnvironment(const HeldEnvironment&) = delete;
+    HeldEnvironment& operator=(const HeldEnvironment&) = delete;
+
+private:
+    std::fenv_t saved_;
+};
+
+struct ScannedReal {
+    bool valid = false;
+    bool negative = false;
+    // The mantissa digits in order, with the separator (if any) among them.
+    std::size_t mantissa_begin = 0;
+    std::size_t mantissa_end = 0;
+    std::int64_t fraction_digits = 0;
+    std::int64_t exponent = 0;
+};
+
+// Steps 1 to 5: the shape of the text.
+ScannedReal Scan(std::string_view text, char separator) {
+    ScannedReal scan;
+    const std::size_t size = text.size();
+    std::size_t i = 0;
+    while (i < size && text[i] == ' ') {
+        ++i;
+    }
+    if (i < size && (text[i] == '+' || text[i] == '-')) {
+        scan.negative = text[i] == '-';
+        ++i;
+    }
+    scan.mantissa_begin = i;
+    while (i < size && IsDigit(text[i])) {
+        ++i;
+    }
+    if (i < size && text[i] == separator) {
+        ++i;
+        const std::size_t first = i;
+        while (i < size && IsDigit(text[i])) {
+            ++i;
+        }
+        scan.fraction_digits = static_cast<std::int64_t>(i - first);
+    }
+    scan.mantissa_end = i;
+    if (i == scan.mantissa_begin) {
+        return scan;
+    }
+    if (i < size && (text[i] == 'E' || text[i] == 'e')) {
+        ++i;
+        bool exponent_negative = false;
+        if (i < size && (text[i] == '+' || text[i] == '-')) {
+            exponent_negative = text[i] == '-';
+            ++i;
+        }
+        // Reading stops right after the digit that brings the exponent to 500
+        // or more; a digit after that makes the text invalid below.
+        std::int64_t exponent = 0;
+        while (i < size && IsDigit(text[i]) && exponent < 500) {
+            exponent = exponent * 10 + (text[i] - '0');
+            ++i;
+        }
+        scan.exponent = exponent_negative ? -exponent : exponent;
+    }
+    while (i < size && text[i] == ' ') {
+        ++i;
+    }
+    scan.valid = i == size;
+    return scan;
+}
+
+} // namespace
+
+Extended ParseReal(std::string_view text) {
+    const char separator = DecimalChar;
+    const ScannedReal scan = Scan(text, separator);
+    if (!scan.valid) {
+        ThrowNotFloat(text);
+    }
+
+    HeldEnvironment held;
+    // Step 6: M = M * 10 + digit, each step rounded to nearest extended. While
+    // M stays below 10^19 every step is exact, so the first 19 digits are
+    // gathered in an integer and converted once, which gives the same value.
+    std::size_t i = scan.mantissa_begin;
+    std::uint64_t exact = 0;
+    int gathered = 0;
+    for (; i < scan.mantissa_end && gathered < 19; ++i) {
+        const char c = text[i];
+        if (c == separator) {
+            continue;
+        }
+        exact = exact * 10 + static_cast<std::uint64_t>(c - '0');
+        if (exact != 0) {
+            ++gathered;
+        }
+    }
+    Extended m = static_cast<Extended>(exact);
+    for (; i < scan.mantissa_end; ++i) {
+        const char c = text[i];
+        if (c == separator) {
+            continue;
+        }
+        m = fp::OptBarrier(m) * 10.0L;
+        m = m + static_cast<Extended>(c - '0');
+    }
+
+    // Step 7: scale by 10^K in at most three rounded steps.
+    const std::int64_t k = scan.exponent - scan.fraction_digits;
+    if (k <= -5120) {
+        m = 0.0L;
+    } else if (k != 0) {
+        const std::int64_t magnitude = k < 0 ? -k : k;
+        const Extended low = pow10::T0[magnitude % 32];
+        const Extended mid = pow10::T32[(magnitude / 32) % 16];
+        const Extended high = pow10::T512[magnitude / 512];
+        m = fp::OptBarrier(m);
+        if (k > 0) {
+            m = m * low;
+            if (magnitude / 32 % 16 != 0) {
+                m = fp::OptBarrier(m) * mid;
+            }
+            if (magnitude / 512 != 0) {
+                m = fp::OptBarrier(m) * high;
+            }
+        } else {
+            m = m / low;
+            if (magnitude / 32 % 16 != 0) {
+                m = fp::OptBarrier(m) / mid;
+            }
+            if (magnitude / 512 != 0) {
+                m = fp::OptBarrier(m) / high;
+            }
+        }
+    }
+    fp::ForceEval(m);
+    // Step 8: leaving the extended range makes the text invalid; a result
+    // below the normal range is taken as it comes out.
+    if (std::fetestexcept(FE_OVERFLOW | FE_INVALID) != 0) {
+        ThrowNotFloat(text);
+    }
+    return scan.negative ? -m : m;
+}
+
+} // namespace tavimo

@@ -1,0 +1,69 @@
+#pragma once
+// Private profile: read and write one key of an INI file, as the program's
+// settings unit expects of the desktop platform. Every call opens and closes
+// the file; nothing is cached.
+//
+// Where the file lives: a bare file name ("Tavimo.ini") is looked up in the
+// user's configuration directory, $XDG_CONFIG_HOME when it is set to an
+// absolute path, else ~/.config. A name with a "/" is used as the path it is.
+//
+// Text: section and key names are found without regard to letter case, the
+// blanks around a value are dropped; values are bytes (Windows-1252 in our
+// files) and are never converted. See ini_text.h for the line rules.
+//
+// Writing replaces the whole file atomically: the new text goes to a
+// temporary file in the same directory, is flushed to disk (fsync) and renamed
+// over the old file, so that a crash, a kill or a full disk leaves either the
+// old or the new file and never a part of one. The file keeps the permission
+// bits of the file it replaces; a new file gets 0666 less the umask (0644 with
+// the usual umask 022), as any file a program creates. A missing configuration
+// directory is created with mode 0700 (XDG base directory rules). Writers
+// serialise on an advisory lock (flock) of the directory, so that two programs
+// saving at once never lose each other's keys. A file that is a symbolic link
+// is written through the link: the link stays, its target is replaced.
+
+#include "platform/core/exception.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace tavimo {
+
+// A private-profile write that failed. The message is "Unable to write to %s"
+// with the file name as the caller gave it.
+class EIniFileException : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// The user's configuration directory: $XDG_CONFIG_HOME when absolute, else
+// $HOME/.config (the home from the password database when HOME is unset).
+// Empty when neither can be found.
+std::filesystem::path UserConfigDir();
+
+// Where `fileName` is read and written (see above). Empty when a bare name is
+// given and there is no configuration directory.
+std::filesystem::path ProfilePath(std::string_view fileName);
+
+// The value of `key` in `section` of the file, or `defaultValue` when the
+// file, the section or the key is missing (or the file cannot be read). The
+// result is cut to bufferSize - 1 bytes, as a caller's buffer of bufferSize
+// characters with its terminating zero would hold it.
+std::string GetPrivateProfileString(std::string_view section, std::string_view key,
+                                    std::string_view defaultValue, std::string_view fileName,
+                                    std::size_t bufferSize = 1024);
+
+// Sets `key` of `section` to `value`, keeping every other line of the file
+// byte for byte (a key found in another letter case is replaced in place, a
+// new key goes to the end of its section, a new section to the end of the
+// file). Throws EIniFileException "Unable to write to <fileName>" when the
+// file cannot be written, and then leaves the old file as it was. A section,
+// key or value that cannot be written as one line (CR, LF, NUL, and see
+// ini::CanWrite) is refused with the same error rather than breaking the
+// file's structure.
+void WritePrivateProfileString(std::string_view section, std::string_view key,
+                               std::string_view value, std::string_view fileName);
+
+} // namespace tavimo

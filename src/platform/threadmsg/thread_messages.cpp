@@ -1,0 +1,229 @@
+#include "platform/threadmsg/thread_messages.h"
+
+#include "platform/core/exception.h"
+#include "platform/core/message_box.h"
+#include "platform/threadmsg/user_runtime_dir.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <poll.h>
+#include <pthread.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tavimo {
+namespace {
+
+constexpr int kPipeBytes = 1 << 20;
+
+std::string QueuePath(const std::string& dir, ThreadId thread) {
+    return dir + "/tq-" + std::to_string(thread);
+}
+
+// One thread's queue: the FIFO, held open for reading and writing so that it
+// never reports end-of-file when a poster closes its end, and the bytes of a
+// record that a read split (reads take whole records, as every post writes
+// one record atomically, but the carry keeps the loop right regardless).
+class Queue {
+public:
+    Queue(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+    ~Queue() {
+        if (!abandoned_) {
+            unlink(path_.c_str());
+        }
+        close(fd_);
+    }
+    // In a child made by fork: the queue is the parent's, so the child only
+    // closes its copy of the descriptor and leaves the FIFO in place.
+    void Abandon() { abandoned_ = true; }
+    Queue(const Queue&) = delete;
+    Queue& operator=(const Queue&) = delete;
+
+    int Fd() const { return fd_; }
+
+    // Reads what waits, without blocking; calls `take` for each whole record.
+    // The carry is settled before any record is handed on, so a hook that runs
+    // a nested loop (a modal box) drains the same queue safely.
+    template <typename Take> int Drain(Take take) {
+        int count = 0;
+        for (;;) {
+            unsigned char buf[sizeof(TMsg) * 256];
+            std::memcpy(buf, carry_, carried_);
+            const ssize_t n = read(fd_, buf + carried_, sizeof buf - carried_);
+            if (n <= 0) {
+                return count;
+            }
+            const std::size_t total = carried_ + static_cast<std::size_t>(n);
+            const std::size_t whole = total - total % sizeof(TMsg);
+            carried_ = total - whole;
+            std::memcpy(carry_, buf + whole, carried_);
+            for (std::size_t at = 0; at < whole; at += sizeof(TMsg)) {
+                TMsg msg;
+                std::memcpy(&msg, buf + at, sizeof msg);
+                take(msg);
+                ++count;
+            }
+        }
+    }
+
+private:
+    int fd_;
+    std::string path_;
+    unsigned char carry_[sizeof(TMsg)] = {};
+    std::size_t carried_ = 0;
+    bool abandoned_ = false;
+};
+
+thread_local std::unique_ptr<Queue> t_queue;
+std::atomic<ThreadId> g_applicationThread{0};
+
+MessageEvent g_hook;
+const void* g_hookOwner = nullptr;
+
+} // namespace
+
+ThreadId GetCurrentThreadId() {
+    return static_cast<ThreadId>(gettid());
+}
+
+bool PostThreadMessageA(ThreadId thread, std::uint32_t message, std::uint32_t wParam,
+                        std::uint32_t lParam) {
+    if (thread == 0) {
+        return false;
+    }
+    const std::string dir = UserRuntimeDir();
+    if (dir.empty()) {
+        return false;
+    }
+    // O_NONBLOCK: the open fails at once (ENXIO) when nobody reads the FIFO,
+    // and the write fails whole (EAGAIN) when the pipe has no room for it.
+    const int fd = open(QueuePath(dir, thread).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat st {};
+    // Only a FIFO of our own is a queue; a file of another kind under that name
+    // is not posted into.
+    bool ok = fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode) && st.st_uid == geteuid();
+    if (ok) {
+        const TMsg msg{message, wParam, lParam};
+        ssize_t written;
+        do {
+            written = write(fd, &msg, sizeof msg);
+        } while (written < 0 && errno == EINTR);
+        ok = written == static_cast<ssize_t>(sizeof msg);
+    }
+    close(fd);
+    return ok;
+}
+
+// A child made by fork starts with no queue: the thread that forked keeps its
+// own, and the child's thread has another id.
+void DropQueueInChild() {
+    if (t_queue) {
+        t_queue->Abandon();
+        t_queue.reset();
+    }
+    g_applicationThread = 0;
+}
+
+int OpenThreadQueue() {
+    static const bool forkHandler = pthread_atfork(nullptr, nullptr, DropQueueInChild) == 0;
+    (void)forkHandler;
+    if (t_queue) {
+        return t_queue->Fd();
+    }
+    const std::string dir = UserRuntimeDir();
+    if (dir.empty()) {
+        throw Exception("no private runtime directory for the thread-message queue");
+    }
+    const std::string path = QueuePath(dir, GetCurrentThreadId());
+    // A queue left behind by an ended thread that had the same id.
+    unlink(path.c_str());
+    if (mkfifo(path.c_str(), 0600) != 0) {
+        throw Exception("cannot create the thread-message queue " + path + ": " +
+                        std::strerror(errno));
+    }
+    const int fd = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        unlink(path.c_str());
+        throw Exception("cannot open the thread-message queue " + path + ": " +
+                        std::strerror(error));
+    }
+    // Best effort: over the user's pipe quota the default 64 KiB stays.
+    (void)fcntl(fd, F_SETPIPE_SZ, kPipeBytes);
+    t_queue = std::make_unique<Queue>(fd, path);
+    return fd;
+}
+
+int OpenApplicationQueue() {
+    const int fd = OpenThreadQueue();
+    g_applicationThread = GetCurrentThreadId();
+    return fd;
+}
+
+ThreadId ApplicationThreadId() {
+    const ThreadId thread = g_applicationThread;
+    return thread != 0 ? thread : static_cast<ThreadId>(getpid());
+}
+
+void CloseThreadQueue() {
+    if (t_queue && g_applicationThread == GetCurrentThreadId()) {
+        g_applicationThread = 0;
+    }
+    t_queue.reset();
+}
+
+void SetOnMessage(MessageEvent hook, const void* owner) {
+    g_hook = std::move(hook);
+    g_hookOwner = g_hook ? owner : nullptr;
+}
+
+const void* OnMessageOwner() {
+    return g_hookOwner;
+}
+
+bool HasOnMessage() {
+    return static_cast<bool>(g_hook);
+}
+
+bool DispatchThreadMessage(TMsg& msg) {
+    bool handled = false;
+    if (g_hook) {
+        // A copy: the hook may install another one while it runs.
+        const MessageEvent hook = g_hook;
+        hook(msg, handled);
+    }
+    return handled;
+}
+
+int ProcessThreadMessages() {
+    if (!t_queue) {
+        return 0;
+    }
+    return t_queue->Drain([](TMsg msg) {
+        // An error that the hook does not handle ends this message's handling
+        // only, as in any event handler: it is shown, and the messages behind
+        // it are still dispatched.
+        try {
+            DispatchThreadMessage(msg);
+        } catch (const std::exception& error) {
+            Dialogs().ShowError(UnhandledErrorText(error.what()));
+        }
+    });
+}
+
+int PumpThreadMessages(int timeoutMs) {
+    pollfd p{OpenThreadQueue(), POLLIN, 0};
+    if (poll(&p, 1, timeoutMs) <= 0) {
+        return 0;
+    }
+    return ProcessThreadMessages();
+}
+
+} // namespace tavimo

@@ -1,0 +1,122 @@
+// Late-bound automation and the name server "TPalixond".
+
+#include "platform/automation/automation.h"
+#include "platform/automation/name_server.h"
+#include "tests/messaging/child_process.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <set>
+#include <sys/wait.h>
+
+namespace tavimo {
+namespace {
+
+class NameServer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/tavimo-ns-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        table = dir + "/palixond.tab";
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::string dir;
+    std::string table;
+};
+
+TEST(Automation, UnknownProgIdRaisesTheSystemError) {
+    EXPECT_THROW(CreateOleObject("NoSuch.Class"), EOleSysError);
+    RegisterProgId("Failing.Class", []() -> std::shared_ptr<DispatchObject> {
+        throw std::runtime_error("cannot start");
+    });
+    EXPECT_THROW(CreateOleObject("Failing.Class"), EOleSysError);
+    UnregisterProgId("Failing.Class");
+}
+
+TEST(Automation, CallOnEmptyReferenceIsAnAutomationError) {
+    OleVariant empty;
+    EXPECT_TRUE(empty.Empty());
+    EXPECT_THROW(empty.Call("FReadFMapName"), EOleError);
+}
+
+TEST(Automation, PalixondIsRegisteredAndUnknownMethodFails) {
+    OleVariant server = CreateOleObject("TPalixond");
+    ASSERT_FALSE(server.Empty());
+    EXPECT_THROW(server.Call("FNoSuchMethod"), EOleError);
+    try {
+        server.Call("FNoSuchMethod");
+    } catch (const EOleSysError&) {
+        ADD_FAILURE() << "an unknown method is not a system error";
+    } catch (const EOleError&) {
+    }
+}
+
+TEST_F(NameServer, RegisteredNameAndSizeComeBackByHandle) {
+    OleVariant server(std::make_shared<Palixond>(table));
+    OleValue size = std::int32_t{64979};
+    const std::int32_t a = OleToInt(server.Call(
+        "FNewFMapHandle", {OleArg::ByVal(std::string("U_ERROR")), OleArg::ByRef(size)}));
+    OleValue sizeB = std::int32_t{9000};
+    const std::int32_t b = OleToInt(
+        server.Call("FNewFMapHandle", {OleArg::ByVal(std::string("OTHER")), OleArg::ByRef(sizeB)}));
+    EXPECT_GE(a, 1);
+    EXPECT_LE(a, 65535);
+    EXPECT_NE(a, b);
+    OleValue handle = a;
+    EXPECT_EQ(OleToStr(server.Call("FReadFMapName", {OleArg::ByRef(handle)})), "U_ERROR");
+    EXPECT_EQ(OleToInt(server.Call("FReadFMapSize", {OleArg::ByRef(handle)})), 64979);
+    // The same name again keeps its handle and takes the new size.
+    OleValue bigger = std::int32_t{65000};
+    EXPECT_EQ(OleToInt(server.Call("FNewFMapHandle",
+                                   {OleArg::ByVal(std::string("U_ERROR")), OleArg::ByRef(bigger)})),
+              a);
+    EXPECT_EQ(OleToInt(server.Call("FReadFMapSize", {OleArg::ByRef(handle)})), 65000);
+}
+
+TEST_F(NameServer, UnknownHandleAndBadArgumentsAreAutomationErrors) {
+    Palixond server(table);
+    EXPECT_THROW(server.FReadFMapName(1), EOleError); // empty table
+    server.FNewFMapHandle("A", 1);
+    for (std::int32_t bad : {0, -1, 2, 65536}) {
+        EXPECT_THROW(server.FReadFMapName(bad), EOleError) << bad;
+        EXPECT_THROW(server.FReadFMapSize(bad), EOleError) << bad;
+    }
+    OleVariant late(std::make_shared<Palixond>(table));
+    EXPECT_THROW(late.Call("FReadFMapName"), EOleError);
+    EXPECT_THROW(late.Call("FNewFMapHandle",
+                           {OleArg::ByVal(std::int32_t{1}), OleArg::ByVal(std::int32_t{1})}),
+                 EOleError);
+}
+
+TEST_F(NameServer, TwoProcessesRegisteringAtOnceGetDistinctHandles) {
+    constexpr int kEach = 150;
+    auto registerMany = [this](char tag) {
+        return [this, tag] {
+            Palixond server(table);
+            for (int i = 0; i < kEach; ++i) {
+                std::string name(1, tag);
+                name += std::to_string(i);
+                server.FNewFMapHandle(name, i);
+            }
+            return 0;
+        };
+    };
+    const pid_t a = testing::StartChild(registerMany('a'));
+    const pid_t b = testing::StartChild(registerMany('b'));
+    ASSERT_EQ(testing::WaitChild(a), 0);
+    ASSERT_EQ(testing::WaitChild(b), 0);
+    Palixond server(table);
+    std::set<std::string> names;
+    for (std::int32_t h = 1; h <= 2 * kEach; ++h) {
+        const std::string name = server.FReadFMapName(h);
+        EXPECT_EQ(server.FReadFMapSize(h), std::stoi(name.substr(1)));
+        names.insert(name);
+    }
+    EXPECT_EQ(names.size(), 2u * kEach);
+    EXPECT_THROW(server.FReadFMapName(2 * kEach + 1), EOleError);
+}
+
+} // namespace
+} // namespace tavimo

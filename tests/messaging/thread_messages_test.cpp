@@ -1,0 +1,185 @@
+// Thread messages between real processes: delivery, capacity, a gone target
+// and a poster of another user.
+
+#include "platform/core/exception.h"
+#include "platform/core/scripted_dialogs.h"
+#include "platform/threadmsg/thread_messages.h"
+#include "platform/threadmsg/user_runtime_dir.h"
+#include "tests/messaging/child_process.h"
+
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <vector>
+
+namespace tavimo {
+namespace {
+
+using testing::RunChild;
+using testing::StartChild;
+using testing::WaitChild;
+
+class ThreadMessages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        OpenApplicationQueue();
+        SetOnMessage([this](TMsg& msg, bool& handled) {
+            received.push_back(msg);
+            handled = true;
+        });
+    }
+    void TearDown() override {
+        SetOnMessage(nullptr);
+        CloseThreadQueue();
+    }
+    // Pumps until `count` messages arrived or 10 s passed.
+    void PumpUntil(std::size_t count) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (received.size() < count && std::chrono::steady_clock::now() < end) {
+            PumpThreadMessages(100);
+        }
+    }
+    std::vector<TMsg> received;
+};
+
+TEST_F(ThreadMessages, PostFromAnotherProcessReachesTheHook) {
+    const ThreadId me = GetCurrentThreadId();
+    EXPECT_EQ(ApplicationThreadId(), me);
+    EXPECT_EQ(RunChild([me] { return PostThreadMessageA(me, 1124, 196610, 77) ? 0 : 1; }), 0);
+    PumpUntil(1);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].Message, 1124u);
+    EXPECT_EQ(received[0].WParam, 196610u);
+    EXPECT_EQ(received[0].LParam, 77u);
+}
+
+TEST_F(ThreadMessages, BurstOfTenThousandToAReadingTargetLosesNone) {
+    const ThreadId me = GetCurrentThreadId();
+    constexpr std::uint32_t kPosts = 10000;
+    const pid_t child = StartChild([me] {
+        int failed = 0;
+        for (std::uint32_t i = 0; i < kPosts; ++i) {
+            failed += PostThreadMessageA(me, 1134, i, 2) ? 0 : 1;
+        }
+        return failed == 0 ? 0 : 1;
+    });
+    PumpUntil(kPosts);
+    EXPECT_EQ(WaitChild(child), 0);
+    ASSERT_EQ(received.size(), kPosts);
+    for (std::uint32_t i = 0; i < kPosts; ++i) {
+        ASSERT_EQ(received[i].WParam, i) << "lost or reordered at " << i;
+    }
+}
+
+TEST_F(ThreadMessages, BusyTargetHoldsAtLeast4096PostsThenRefuses) {
+    const ThreadId me = GetCurrentThreadId();
+    std::uint32_t held = 0;
+    while (held < 200000 && PostThreadMessageA(me, 1, held, 0)) {
+        ++held;
+    }
+    EXPECT_GE(held, 4096u);
+    EXPECT_LT(held, 200000u) << "a full queue must refuse";
+    EXPECT_EQ(ProcessThreadMessages(), static_cast<int>(held));
+    ASSERT_EQ(received.size(), held);
+    EXPECT_EQ(received.back().WParam, held - 1);
+    // Room again once read.
+    EXPECT_TRUE(PostThreadMessageA(me, 2, 0, 0));
+}
+
+TEST_F(ThreadMessages, PostToAGoneQueueFails) {
+    const ThreadId me = GetCurrentThreadId();
+    CloseThreadQueue();
+    EXPECT_FALSE(PostThreadMessageA(me, 1, 0, 0));
+    EXPECT_FALSE(PostThreadMessageA(0, 1, 0, 0));
+    // A thread whose process ended without closing its queue.
+    ThreadId ended = 0;
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const int code = RunChild([&fds] {
+        OpenThreadQueue();
+        const ThreadId id = GetCurrentThreadId();
+        return write(fds[1], &id, sizeof id) == sizeof id ? 0 : 1;
+    });
+    ASSERT_EQ(code, 0);
+    ASSERT_EQ(read(fds[0], &ended, sizeof ended), static_cast<ssize_t>(sizeof ended));
+    close(fds[0]);
+    close(fds[1]);
+    EXPECT_FALSE(PostThreadMessageA(ended, 1, 0, 0));
+}
+
+TEST_F(ThreadMessages, HookInstalledLaterReplacesTheFirst) {
+    int second = 0;
+    int owner = 0;
+    SetOnMessage([&second](TMsg&, bool&) { ++second; }, &owner);
+    EXPECT_EQ(OnMessageOwner(), &owner);
+    ASSERT_TRUE(PostThreadMessageA(GetCurrentThreadId(), 5, 0, 0));
+    EXPECT_EQ(ProcessThreadMessages(), 1);
+    EXPECT_EQ(second, 1);
+    EXPECT_TRUE(received.empty());
+    SetOnMessage(nullptr);
+    EXPECT_FALSE(HasOnMessage());
+    EXPECT_EQ(OnMessageOwner(), nullptr);
+}
+
+TEST_F(ThreadMessages, PostFromAnotherUserIsRefused) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to run a poster under another uid";
+    }
+    const ThreadId me = GetCurrentThreadId();
+    const std::string queue = UserRuntimeDir() + "/tq-" + std::to_string(me);
+    const int code = RunChild([me, &queue] {
+        if (setgid(65534) != 0 || setuid(65534) != 0) {
+            return 10;
+        }
+        if (PostThreadMessageA(me, 1124, 1, 1)) {
+            return 1; // reached the queue through its own runtime directory
+        }
+        // Aim at the queue's own path, as a hostile poster would.
+        const int fd = open(queue.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) {
+            return 2;
+        }
+        return errno == EACCES ? 0 : 3;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(ProcessThreadMessages(), 0);
+    EXPECT_TRUE(received.empty());
+}
+
+TEST_F(ThreadMessages, ErrorInTheHookIsShownAndLaterMessagesStillArrive) {
+    ScriptedDialogs dialogs;
+    SetOnMessage([this](TMsg& msg, bool& handled) {
+        if (msg.Message == 13) {
+            throw Exception("hook failed");
+        }
+        received.push_back(msg);
+        handled = true;
+    });
+    const ThreadId me = GetCurrentThreadId();
+    ASSERT_TRUE(PostThreadMessageA(me, 13, 0, 0));
+    ASSERT_TRUE(PostThreadMessageA(me, 14, 0, 0));
+    EXPECT_EQ(ProcessThreadMessages(), 2);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].Message, 14u);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].kind, ScriptedDialogs::Shown::Kind::Error);
+    EXPECT_EQ(dialogs.shown[0].text, "hook failed."); // the unhandled-error text
+}
+
+TEST_F(ThreadMessages, ForkedChildDoesNotTakeOverItsParentsQueue) {
+    const ThreadId me = GetCurrentThreadId();
+    // The child opens and closes a queue of its own; the parent's stays.
+    EXPECT_EQ(RunChild([] {
+                  OpenThreadQueue();
+                  CloseThreadQueue();
+                  return ApplicationThreadId() == static_cast<ThreadId>(getpid()) ? 0 : 1;
+              }),
+              0);
+    EXPECT_TRUE(PostThreadMessageA(me, 7, 0, 0));
+    EXPECT_EQ(ProcessThreadMessages(), 1);
+}
+
+} // namespace
+} // namespace tavimo

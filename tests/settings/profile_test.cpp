@@ -1,0 +1,242 @@
+// The private profile on real files: where the file lives, defaults, the
+// buffer cut, atomic replacement, permissions and failed writes.
+
+#include "platform/profile/private_profile.h"
+
+#include "platform/profile/ini_text.h"
+
+#include "temp_config.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <random>
+#include <set>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace tavimo {
+namespace {
+
+using testing::ModeOf;
+using testing::ReadFile;
+using testing::RunInChild;
+using testing::WriteFile;
+namespace fs = std::filesystem;
+
+class Profile : public testing::TempConfigDir {};
+
+constexpr const char* Ini = "Tavimo.ini";
+
+TEST_F(Profile, BareNameLivesInTheConfigDirectory) {
+    EXPECT_EQ(ProfilePath(Ini), ConfigDir() / Ini);
+    EXPECT_EQ(ProfilePath("/elsewhere/x.ini"), fs::path("/elsewhere/x.ini"));
+
+    const char* oldHome = std::getenv("HOME");
+    const std::string home = oldHome ? oldHome : "";
+    ::setenv("HOME", Root().c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", "relative/dir", 1); // not absolute: ignored
+    EXPECT_EQ(ProfilePath(Ini), Root() / ".config" / Ini);
+    ::unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(ProfilePath(Ini), Root() / ".config" / Ini);
+    ::setenv("HOME", home.c_str(), 1);
+}
+
+TEST_F(Profile, MissingFileSectionOrKeyGivesTheDefault) {
+    EXPECT_EQ(GetPrivateProfileString("Param", "FFTaux", "1,95583", Ini), "1,95583");
+    EXPECT_FALSE(fs::exists(ConfigDir())); // reading creates nothing
+
+    WriteIni("[Other]\nFFTaux=7\n[Param]\nLabelDevise=Lira\n");
+    EXPECT_EQ(GetPrivateProfileString("Param", "FFTaux", "1,95583", Ini), "1,95583");
+    EXPECT_EQ(GetPrivateProfileString("param", "labeldevise", "x", Ini), "Lira");
+    EXPECT_EQ(GetPrivateProfileString("Nope", "LabelDevise", "x", Ini), "x");
+
+    fs::remove(IniPath());
+    fs::create_directory(IniPath()); // a directory where the file should be
+    EXPECT_EQ(GetPrivateProfileString("Param", "LabelDevise", "x", Ini), "x");
+}
+
+TEST_F(Profile, AValueIsCutToTheBuffer) {
+    const std::string longValue(1100, 'z');
+    WriteIni("[Param]\nK=" + longValue + "\n");
+    EXPECT_EQ(GetPrivateProfileString("Param", "K", "", Ini), std::string(1023, 'z'));
+    EXPECT_EQ(GetPrivateProfileString("Param", "K", "", Ini, 5), "zzzz");
+    EXPECT_EQ(GetPrivateProfileString("Param", "Missing", longValue, Ini), std::string(1023, 'z'));
+}
+
+TEST_F(Profile, FirstWriteCreatesDirectoryAndFile) {
+    ::setenv("XDG_CONFIG_HOME", (ConfigDir() / "deeper").c_str(), 1);
+    const mode_t oldMask = ::umask(022);
+    WritePrivateProfileString("Param", "LabelDevise", "Deutsche Mark", Ini);
+    WritePrivateProfileString("Param", "FFTaux", "1,95583000000079", Ini);
+    ::umask(oldMask);
+
+    const fs::path file = ConfigDir() / "deeper" / Ini;
+    EXPECT_EQ(ReadFile(file), "[Param]\nLabelDevise=Deutsche Mark\nFFTaux=1,95583000000079\n");
+    EXPECT_EQ(ModeOf(ConfigDir()), 0700u);
+    EXPECT_EQ(ModeOf(ConfigDir() / "deeper"), 0700u);
+    EXPECT_EQ(ModeOf(file), 0644u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(ConfigDir() / "deeper"), {}), 1)
+        << "no temporary file may stay behind";
+}
+
+TEST_F(Profile, WriteKeepsPermissionsAndWritesThroughSymlinks) {
+    WriteIni("[Param]\nK=old\n");
+    fs::permissions(IniPath(), fs::perms(0640));
+    WritePrivateProfileString("Param", "K", "new", Ini);
+    EXPECT_EQ(ModeOf(IniPath()), 0640u);
+    EXPECT_EQ(ReadFile(IniPath()), "[Param]\nK=new\n");
+
+    // A settings file kept elsewhere and linked in stays linked.
+    const fs::path target = Root() / "dotfiles.ini";
+    fs::rename(IniPath(), target);
+    fs::create_symlink(target, IniPath());
+    WritePrivateProfileString("Param", "K", "linked", Ini);
+    EXPECT_TRUE(fs::is_symlink(IniPath()));
+    EXPECT_EQ(ReadFile(target), "[Param]\nK=linked\n");
+    EXPECT_EQ(ModeOf(target), 0640u);
+}
+
+TEST_F(Profile, FailedWriteThrowsWithTheBareName) {
+    // The configuration directory's path runs through a regular file.
+    WriteFile(Root() / "plainfile", "x");
+    ::setenv("XDG_CONFIG_HOME", (Root() / "plainfile" / "config").c_str(), 1);
+    try {
+        WritePrivateProfileString("Param", "K", "v", Ini);
+        FAIL() << "no error";
+    } catch (const EIniFileException& e) {
+        EXPECT_EQ(e.Message(), "Unable to write to Tavimo.ini");
+    }
+    EXPECT_EQ(ReadFile(Root() / "plainfile"), "x");
+}
+
+TEST_F(Profile, RefusedValueOrUnreadableFileLeavesTheFile) {
+    WriteIni("[Param]\nK=old\n");
+    EXPECT_THROW(WritePrivateProfileString("Param", "K", "two\n[Evil]\nlines", Ini),
+                 EIniFileException);
+    EXPECT_EQ(ReadFile(IniPath()), "[Param]\nK=old\n");
+
+    fs::remove(IniPath());
+    fs::create_directory(IniPath());
+    WriteFile(IniPath() / "inside", "kept");
+    EXPECT_THROW(WritePrivateProfileString("Param", "K", "v", Ini), EIniFileException);
+    EXPECT_EQ(ReadFile(IniPath() / "inside"), "kept");
+}
+
+// A write that fails half way (as on a full disk): the file size limit stops
+// the temporary file's write. The old file stays as it was.
+TEST_F(Profile, WriteFailingHalfWayLeavesTheOldFile) {
+    const std::string old = "[Param]\nK=" + std::string(5000, 'o') + "\n";
+    WriteIni(old);
+    const int code = RunInChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            WritePrivateProfileString("Param", "K", std::string(6000, 'n'), Ini);
+        } catch (const EIniFileException& e) {
+            return e.Message() == "Unable to write to Tavimo.ini" ? 0 : 2;
+        }
+        return 1;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(ReadFile(IniPath()), old);
+    EXPECT_EQ(std::distance(fs::directory_iterator(ConfigDir()), {}), 1);
+}
+
+// A directory the user may not write to. Root writes anywhere, so the child
+// gives up root first.
+TEST_F(Profile, WriteIntoReadOnlyDirectoryFails) {
+    WriteIni("[Param]\nK=old\n");
+    fs::permissions(Root(), fs::perms(0755));
+    fs::permissions(ConfigDir(), fs::perms(0555));
+    const int code = RunInChild([&] {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+            return 3;
+        }
+        try {
+            WritePrivateProfileString("Param", "K", "new", Ini);
+        } catch (const EIniFileException&) {
+            return 0;
+        }
+        return 1;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(ReadFile(IniPath()), "[Param]\nK=old\n");
+}
+
+// Two programs saving at once: every key keeps the value its last write gave.
+TEST_F(Profile, ConcurrentWritersLoseNoKey) {
+    constexpr int Rounds = 60;
+    auto writer = [](const char* key) {
+        return [key] {
+            for (int i = 1; i <= Rounds; ++i) {
+                WritePrivateProfileString("Param", key, std::to_string(i), Ini);
+            }
+            return 0;
+        };
+    };
+    const pid_t a = ::fork();
+    if (a == 0) {
+        ::_exit(writer("A")());
+    }
+    const int b = RunInChild(writer("B"));
+    int status = 0;
+    ::waitpid(a, &status, 0);
+    ASSERT_EQ(b, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(GetPrivateProfileString("Param", "A", "", Ini), std::to_string(Rounds));
+    EXPECT_EQ(GetPrivateProfileString("Param", "B", "", Ini), std::to_string(Rounds));
+}
+
+// A writer killed at any moment leaves one of the files its writes produce,
+// complete, never a mix of two; the next write goes through.
+TEST_F(Profile, KilledWriterLeavesAWholeFile) {
+    const std::string keys[] = {"LabelDevise", "LabelDevDest", "FFTaux", "DevDestTaux"};
+    const std::string states[2][4] = {
+        {std::string(20000, 'a'), "Dest", "1,5", "0"},
+        {"Main", std::string(30000, 'b'), "2,25", "6,55956999999762"},
+    };
+    std::string text = "; kept\n[Other]\nX=1\n";
+    WriteIni(text);
+    for (int k = 0; k < 4; ++k) {
+        WritePrivateProfileString("Param", keys[k], states[0][k], Ini);
+        text = ini::SetValue(text, "Param", keys[k], states[0][k]);
+    }
+    // Every file the endless loop below can leave, starting from `initial`:
+    // one per single write.
+    const std::string initial = text;
+    std::set<std::string> valid{text};
+    for (int round = 1; round <= 2; ++round) {
+        for (int k = 0; k < 4; ++k) {
+            text = ini::SetValue(text, "Param", keys[k], states[round % 2][k]);
+            valid.insert(text);
+        }
+    }
+    ASSERT_EQ(valid.size(), 8u);
+
+    std::mt19937 random(20260101);
+    std::uniform_int_distribution<int> delayUs(0, 6000);
+    for (int run = 0; run < 25; ++run) {
+        testing::WriteFile(IniPath(), initial);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            for (int round = 1;; ++round) {
+                for (int k = 0; k < 4; ++k) {
+                    WritePrivateProfileString("Param", keys[k], states[round % 2][k], Ini);
+                }
+            }
+        }
+        ::usleep(static_cast<useconds_t>(delayUs(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        ASSERT_TRUE(valid.contains(ReadFile(IniPath()))) << "run " << run;
+    }
+    WritePrivateProfileString("Param", keys[3], "0", Ini);
+    EXPECT_EQ(std::distance(fs::directory_iterator(ConfigDir()), {}), 1)
+        << "a killed writer's temporary file is replaced by the next write";
+}
+
+} // namespace
+} // namespace tavimo

@@ -1,0 +1,101 @@
+#pragma once
+// A fixture that gives each test its own empty configuration directory
+// ($XDG_CONFIG_HOME), restores the environment afterwards and removes the
+// directory tree, and a few helpers for files and child processes.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace tavimo::testing {
+
+namespace fs = std::filesystem;
+
+inline std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteFile(const fs::path& path, std::string_view text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+inline unsigned ModeOf(const fs::path& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+// Runs `body` in a forked child and gives its exit status (the code it passed
+// to _exit, or 128 + signal). The child never returns into the test runner.
+inline int RunInChild(const std::function<int()>& body) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        int code = 99;
+        try {
+            code = body();
+        } catch (...) {
+            code = 98;
+        }
+        ::_exit(code);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+class TempConfigDir : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "tavimo-settings-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+        config_ = root_ / "config";
+        if (const char* old = std::getenv("XDG_CONFIG_HOME")) {
+            oldXdg_ = old;
+        }
+        ::setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
+    }
+
+    void TearDown() override {
+        if (oldXdg_) {
+            ::setenv("XDG_CONFIG_HOME", oldXdg_->c_str(), 1);
+        } else {
+            ::unsetenv("XDG_CONFIG_HOME");
+        }
+        std::error_code ec;
+        for (const auto& entry : fs::recursive_directory_iterator(root_, ec)) {
+            if (entry.is_directory(ec)) {
+                fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+            }
+        }
+        fs::remove_all(root_, ec);
+    }
+
+    // The configuration directory (not created until a write needs it).
+    const fs::path& ConfigDir() const { return config_; }
+    const fs::path& Root() const { return root_; }
+    fs::path IniPath() const { return config_ / "Tavimo.ini"; }
+
+    void WriteIni(std::string_view text) {
+        fs::create_directories(config_);
+        WriteFile(IniPath(), text);
+    }
+
+private:
+    fs::path root_;
+    fs::path config_;
+    std::optional<std::string> oldXdg_;
+};
+
+} // namespace tavimo::testing

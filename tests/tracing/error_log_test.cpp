@@ -1,0 +1,213 @@
+// The error log file: whole records appended at whole-record offsets, the
+// file name derived from the program file, the two failure messages, and two
+// processes appending to one file at the same time.
+
+#include "framework/u_error/error_log.h"
+#include "framework/u_error/u_error.h"
+#include "platform/core/scripted_dialogs.h"
+#include "scratch_dir.h"
+
+#include <cstring>
+#include <map>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace tavimo {
+namespace {
+
+TErrorRec Record(std::string_view programFile, std::uint8_t code, std::string_view text) {
+    TErrorRec rec{};
+    InitUnitError(rec, "", "U_TaskL");
+    rec.ProgramFile.Assign(programFile);
+    rec.Code = code;
+    rec.Text.Assign(text);
+    return rec;
+}
+
+std::vector<unsigned char> Image(const TErrorRec& rec) {
+    const auto* p = reinterpret_cast<const unsigned char*>(&rec);
+    return {p, p + sizeof rec};
+}
+
+std::vector<unsigned char> Slice(const std::vector<unsigned char>& bytes, std::size_t from,
+                                 std::size_t n) {
+    return {bytes.begin() + static_cast<long>(from), bytes.begin() + static_cast<long>(from + n)};
+}
+
+TEST(ReplaceExt, Cases) {
+    struct Case {
+        std::string name;
+        std::uint16_t capacity;
+        std::string ext;
+        bool changed;
+        std::string after;
+    } const cases[] = {
+        {"CALC.EXE", 256, "LOG", true, "CALC.LOG"},
+        {"CALC", 256, "LOG", true, "CALC.LOG"},
+        {"CALC.EX", 256, "LOG", true, "CALC.EX.LOG"},
+        {"A.B.C", 256, "LOG", true, "A.LOG"}, // only the full stop's position counts
+        {".EXE", 256, "LOG", true, ".LOG"},
+        {"tavimo", 256, "LOGFILE", true, "tavimo.LOG"}, // first three characters
+        {"CALC", 9, "LOG", true, "CALC.LOG"},           // 8 characters fit a capacity of 9
+        {"CALC", 8, "LOG", false, "CALC"},              // 8 do not fit a capacity of 8
+        {"CALC.EXE", 4, "LOG", true, "CALC.LOG"},       // replacing in place never grows
+        {"", 256, "LOG", true, ".LOG"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string name = c.name;
+        EXPECT_EQ(ReplaceExt(name, c.capacity, c.ext), c.changed);
+        EXPECT_EQ(name, c.after);
+    }
+}
+
+TEST(ErrorLogName, FromProgramFile) {
+    EXPECT_EQ(ErrorLogName(Record("CALC.EXE", 8, "")), "CALC.LOG");
+    EXPECT_EQ(ErrorLogName(Record("tavimo", 8, "")), "tavimo.LOG");
+    EXPECT_EQ(ErrorLogName(Record("", 8, "")), "Unknow.LOG");
+    // ProgramFile's stale bytes do not count.
+    TErrorRec rec = Record("LONGNAME.EXE", 8, "");
+    rec.ProgramFile.Assign("AB");
+    EXPECT_EQ(ErrorLogName(rec), "AB.LOG");
+}
+
+class ErrorLogTest : public testing::ScratchDirTest {
+protected:
+    ScriptedDialogs dialogs;
+};
+
+TEST_F(ErrorLogTest, FirstRecordCreatesTheFileAndTheSecondAppends) {
+    const TErrorRec first = Record("CALC.EXE", 8, "first");
+    const TErrorRec second = Record("CALC.EXE", 10, "second");
+    ASSERT_TRUE(WriteErrorLog(first));
+    EXPECT_EQ(ReadBytes("CALC.LOG"), Image(first));
+    ASSERT_TRUE(WriteErrorLog(second));
+    const auto bytes = ReadBytes("CALC.LOG");
+    ASSERT_EQ(bytes.size(), 1440U);
+    EXPECT_EQ(Slice(bytes, 0, 720), Image(first));
+    EXPECT_EQ(Slice(bytes, 720, 720), Image(second));
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(ErrorLogTest, ADamagedTailIsOverwritten) {
+    std::vector<unsigned char> existing(1000);
+    for (std::size_t i = 0; i < existing.size(); ++i) {
+        existing[i] = static_cast<unsigned char>(i * 7);
+    }
+    WriteBytes("CALC.LOG", existing);
+    const TErrorRec rec = Record("CALC.EXE", 8, "after the damage");
+    ASSERT_TRUE(WriteErrorLog(rec));
+    const auto bytes = ReadBytes("CALC.LOG");
+    ASSERT_EQ(bytes.size(), 1440U);
+    EXPECT_EQ(Slice(bytes, 0, 720), Slice(existing, 0, 720));
+    EXPECT_EQ(Slice(bytes, 720, 720), Image(rec));
+}
+
+TEST_F(ErrorLogTest, AnEmptyFileGetsTheRecordAtOffsetZero) {
+    WriteBytes("Unknow.LOG", {});
+    const TErrorRec rec = Record("", 8, "no program file");
+    ASSERT_TRUE(WriteErrorLog(rec));
+    EXPECT_EQ(ReadBytes("Unknow.LOG"), Image(rec));
+}
+
+TEST_F(ErrorLogTest, ADirectoryOfTheSameNameShowsTheCreationMessage) {
+    std::filesystem::create_directory("CALC.LOG");
+    std::filesystem::create_directory("CALC.LOG/inside");
+    EXPECT_FALSE(WriteErrorLog(Record("CALC.EXE", 8, "lost")));
+    EXPECT_EQ(dialogs.Messages(),
+              std::vector<std::string>{" Cr\xE9"
+                                       "ation du fichier d'erreur IMPOSSIBLE !"});
+    EXPECT_TRUE(std::filesystem::is_directory("CALC.LOG"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("CALC.LOG"),
+                            std::filesystem::directory_iterator{}),
+              1);
+    // Nothing is remembered: the next report tries again, and succeeds once
+    // the obstacle is gone.
+    std::filesystem::remove_all("CALC.LOG");
+    EXPECT_TRUE(WriteErrorLog(Record("CALC.EXE", 8, "kept")));
+    EXPECT_EQ(dialogs.Messages().size(), 1U);
+}
+
+TEST_F(ErrorLogTest, AFailedWriteShowsTheWriteMessage) {
+    // A log name that leads to a device that refuses every write.
+    std::filesystem::create_symlink("/dev/full", "FULL.LOG");
+    EXPECT_FALSE(WriteErrorLog(Record("FULL.EXE", 8, "lost")));
+    EXPECT_EQ(dialogs.Messages(),
+              std::vector<std::string>{" Ecriture dans le fichier d'erreur IMPOSSIBLE !"});
+}
+
+TEST_F(ErrorLogTest, ReportErrorWritesTheLogThroughTheRecordsSwitches) {
+    TErrorRec rec{};
+    InitUnitError(rec, "", "U_BUFFER");
+    rec.ProgramFile.Assign("CALC.EXE");
+    rec.TracePath.Assign("$TOBuffer.FAlloc ( Pt : Pointer ) : TPError;$");
+    ReportError(0, rec, 6, 5, "");
+    EXPECT_EQ(rec.TracePath.Length, 0);
+    const auto bytes = ReadBytes("CALC.LOG");
+    ASSERT_EQ(bytes.size(), 720U);
+    const auto* written = reinterpret_cast<const TErrorRec*>(bytes.data());
+    EXPECT_EQ(written->TracePath.view(), "$TOBuffer.FAlloc ( Pt : Pointer ) : TPError;$");
+    EXPECT_EQ(written->Code, 6);
+    EXPECT_EQ(written->SubCode, 5);
+}
+
+// Two processes append 1000 records each to the same file. Every record must
+// arrive whole and none may be written over another.
+TEST_F(ErrorLogTest, TwoProcessesAppendingLoseNoRecord) {
+    constexpr int PerProcess = 1000;
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    pid_t children[2];
+    for (int child = 0; child < 2; ++child) {
+        children[child] = ::fork();
+        ASSERT_GE(children[child], 0);
+        if (children[child] == 0) {
+            ::close(go[1]);
+            char start = 0;
+            if (::read(go[0], &start, 1) != 1) {
+                ::_exit(3);
+            }
+            TErrorRec rec = Record("RACE.EXE", 8, "");
+            rec.SubCode = static_cast<std::uint16_t>(child);
+            for (int i = 0; i < PerProcess; ++i) {
+                rec.Text.Assign("writer " + std::to_string(child) + " record " + std::to_string(i));
+                std::memset(rec.ObjLabel.Chars, 'a' + child, sizeof rec.ObjLabel.Chars);
+                if (!WriteErrorLog(rec)) {
+                    ::_exit(2);
+                }
+            }
+            ::_exit(0);
+        }
+    }
+    ::close(go[0]);
+    const char start[2] = {1, 1};
+    ASSERT_EQ(::write(go[1], start, 2), 2); // release both at once
+    ::close(go[1]);
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 0);
+    }
+
+    const auto bytes = ReadBytes("RACE.LOG");
+    ASSERT_EQ(bytes.size(), 2U * PerProcess * 720);
+    std::map<std::string, int> seen;
+    for (std::size_t off = 0; off < bytes.size(); off += 720) {
+        TErrorRec rec;
+        std::memcpy(&rec, bytes.data() + off, 720);
+        ASSERT_LE(rec.SubCode, 1) << "at offset " << off;
+        const char fill = static_cast<char>('a' + rec.SubCode);
+        ASSERT_EQ(std::string_view(rec.ObjLabel.Chars, 100), std::string(100, fill))
+            << "record at offset " << off << " is mixed";
+        ASSERT_EQ(rec.Text.view().substr(0, 9), "writer " + std::to_string(rec.SubCode) + " ");
+        ++seen[std::string(rec.Text.view())];
+    }
+    EXPECT_EQ(seen.size(), 2U * PerProcess);
+    for (const auto& [text, count] : seen) {
+        EXPECT_EQ(count, 1) << text;
+    }
+}
+
+} // namespace
+} // namespace tavimo
