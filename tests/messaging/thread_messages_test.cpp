@@ -1,6 +1,8 @@
 // Thread messages between real processes: delivery, capacity, a gone target
 // and a poster of another user.
 
+#include "platform/core/exception.h"
+#include "platform/core/scripted_dialogs.h"
 #include "platform/threadmsg/thread_messages.h"
 #include "platform/threadmsg/user_runtime_dir.h"
 #include "tests/messaging/child_process.h"
@@ -144,6 +146,39 @@ TEST_F(ThreadMessages, PostFromAnotherUserIsRefused) {
     EXPECT_EQ(code, 0);
     EXPECT_EQ(ProcessThreadMessages(), 0);
     EXPECT_TRUE(received.empty());
+}
+
+TEST_F(ThreadMessages, ErrorInTheHookIsShownAndLaterMessagesStillArrive) {
+    ScriptedDialogs dialogs;
+    SetOnMessage([this](TMsg& msg, bool& handled) {
+        if (msg.Message == 13) {
+            throw Exception("hook failed");
+        }
+        received.push_back(msg);
+        handled = true;
+    });
+    const ThreadId me = GetCurrentThreadId();
+    ASSERT_TRUE(PostThreadMessageA(me, 13, 0, 0));
+    ASSERT_TRUE(PostThreadMessageA(me, 14, 0, 0));
+    EXPECT_EQ(ProcessThreadMessages(), 2);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].Message, 14u);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].kind, ScriptedDialogs::Shown::Kind::Error);
+    EXPECT_EQ(dialogs.shown[0].text, "hook failed."); // the unhandled-error text
+}
+
+TEST_F(ThreadMessages, ForkedChildDoesNotTakeOverItsParentsQueue) {
+    const ThreadId me = GetCurrentThreadId();
+    // The child opens and closes a queue of its own; the parent's stays.
+    EXPECT_EQ(RunChild([] {
+                  OpenThreadQueue();
+                  CloseThreadQueue();
+                  return ApplicationThreadId() == static_cast<ThreadId>(getpid()) ? 0 : 1;
+              }),
+              0);
+    EXPECT_TRUE(PostThreadMessageA(me, 7, 0, 0));
+    EXPECT_EQ(ProcessThreadMessages(), 1);
 }
 
 } // namespace

@@ -83,6 +83,11 @@ TEST(IniSetValue, ChangesOnlyTheBytesOfTheKey) {
     }
 }
 
+TEST(IniSetValue, DropsTheBlanksAroundTheValue) {
+    EXPECT_EQ(SetValue("", "Param", "K", " \tv w \t"), "[Param]\nK=v w\n");
+    EXPECT_EQ(SetValue("[Param]\nK=   \n", "Param", "K", " v "), "[Param]\nK=v   \n");
+}
+
 TEST(IniCanWrite, RefusesWhatWouldBreakTheLineStructure) {
     EXPECT_TRUE(CanWrite("Param", "LabelDevise", "Deutsche Mark"));
     EXPECT_TRUE(CanWrite("Param", "LabelDevise", ""));

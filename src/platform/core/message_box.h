@@ -23,8 +23,10 @@ public:
     virtual void ShowError(std::string_view text) = 0;
 };
 
-// The boxes currently in use. Without an installed implementation every call
-// fails loudly (std::logic_error): a box that nobody can answer is a fault.
+// The boxes currently in use. Until a program installs its own, the boxes go
+// to standard error (caption, then text) and a confirmation answers Cancel, the
+// answer that changes nothing: a command-line tool or a background process
+// never hangs on a box nobody can see.
 MessageBoxes& Dialogs();
 // Installs `boxes` (not owned); returns the previous one. nullptr uninstalls.
 MessageBoxes* SetDialogs(MessageBoxes* boxes);

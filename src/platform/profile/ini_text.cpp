@@ -146,6 +146,9 @@ bool CanWrite(std::string_view section, std::string_view key, std::string_view v
 
 std::string SetValue(std::string_view text, std::string_view section, std::string_view key,
                      std::string_view value) {
+    // Blanks at the ends of a value are dropped by every reader; writing them
+    // would only make the line grow on each rewrite.
+    value = Trim(value);
     const std::vector<Line> lines = SplitLines(text);
     const Location where = Locate(lines, section, key);
     const std::string_view nl = NewLineOf(text);

@@ -35,7 +35,8 @@ std::optional<std::string> FindValue(std::string_view text, std::string_view sec
 // blanks around it.
 bool CanWrite(std::string_view section, std::string_view key, std::string_view value);
 
-// The text with `key` of `section` set to `value`; every other byte stays.
+// The text with `key` of `section` set to `value` (without the blanks at its
+// ends, which no reader would see); every other byte stays.
 // - The key's line exists (in any letter case): everything up to and including
 //   "=" and the blanks after it stays, the old value is replaced.
 // - The section exists without the key: "key=value" goes after the last key

@@ -1,6 +1,7 @@
 #include "platform/threadmsg/thread_messages.h"
 
 #include "platform/core/exception.h"
+#include "platform/core/message_box.h"
 #include "platform/threadmsg/user_runtime_dir.h"
 
 #include <atomic>
@@ -9,6 +10,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <poll.h>
+#include <pthread.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,9 +32,14 @@ class Queue {
 public:
     Queue(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
     ~Queue() {
-        unlink(path_.c_str());
+        if (!abandoned_) {
+            unlink(path_.c_str());
+        }
         close(fd_);
     }
+    // In a child made by fork: the queue is the parent's, so the child only
+    // closes its copy of the descriptor and leaves the FIFO in place.
+    void Abandon() { abandoned_ = true; }
     Queue(const Queue&) = delete;
     Queue& operator=(const Queue&) = delete;
 
@@ -68,6 +75,7 @@ private:
     std::string path_;
     unsigned char carry_[sizeof(TMsg)] = {};
     std::size_t carried_ = 0;
+    bool abandoned_ = false;
 };
 
 thread_local std::unique_ptr<Queue> t_queue;
@@ -113,7 +121,19 @@ bool PostThreadMessageA(ThreadId thread, std::uint32_t message, std::uint32_t wP
     return ok;
 }
 
+// A child made by fork starts with no queue: the thread that forked keeps its
+// own, and the child's thread has another id.
+void DropQueueInChild() {
+    if (t_queue) {
+        t_queue->Abandon();
+        t_queue.reset();
+    }
+    g_applicationThread = 0;
+}
+
 int OpenThreadQueue() {
+    static const bool forkHandler = pthread_atfork(nullptr, nullptr, DropQueueInChild) == 0;
+    (void)forkHandler;
     if (t_queue) {
         return t_queue->Fd();
     }
@@ -186,7 +206,16 @@ int ProcessThreadMessages() {
     if (!t_queue) {
         return 0;
     }
-    return t_queue->Drain([](TMsg msg) { DispatchThreadMessage(msg); });
+    return t_queue->Drain([](TMsg msg) {
+        // An error that the hook does not handle ends this message's handling
+        // only, as in any event handler: it is shown, and the messages behind
+        // it are still dispatched.
+        try {
+            DispatchThreadMessage(msg);
+        } catch (const std::exception& error) {
+            Dialogs().ShowError(UnhandledErrorText(error.what()));
+        }
+    });
 }
 
 int PumpThreadMessages(int timeoutMs) {

@@ -93,7 +93,9 @@ bool HasOnMessage();
 bool DispatchThreadMessage(TMsg& msg);
 
 // Takes every message waiting in the calling thread's queue, without waiting,
-// and dispatches each. Returns how many were dispatched.
+// and dispatches each. An error raised by the hook is shown in the box for an
+// unhandled error (Dialogs().ShowError) and the next message is dispatched.
+// Returns how many were dispatched.
 int ProcessThreadMessages();
 
 // The plain loop for command-line programs: waits up to `timeoutMs`

@@ -1,0 +1,415 @@
+#include "framework/u_buffer/u_buffer.h"
+
+#include "framework/u_error/u_error.h"
+
+#include <algorithm>
+#include <atomic>
+#include <new>
+
+namespace tavimo {
+
+TErrorRec VGBufferUnitError{};
+
+void InitUnitU_BUFFER() {
+    InitUnitError(VGBufferUnitError, "", "U_BUFFER");
+}
+
+namespace {
+
+// Trace texts: the declaration of each operation, stored whole.
+constexpr const char* TracePinit = "Pinit ( _BuffNumber , _BuffSize : UWord ; __Share : "
+                                   "TOBufferMode ;  VAR PErr : TPError; Err2File : B";
+constexpr const char* TraceDone = "$TOBuffer.PDoneVirt$";
+constexpr const char* TraceAlloc = "$TOBuffer.FAlloc ( Pt : Pointer ) : TPError;$";
+constexpr const char* TraceKill = "$TOBuffer.FKillItem ( Id : UWord ) : TPError;$";
+constexpr const char* TraceRestore = "$TOBuffer.FRestorBootState : TPError$";
+constexpr const char* TraceSubscribe = "$TOBuffer.FSubscribe ( Pt : Pointer ) : TPError;$";
+constexpr const char* TraceSend = "$TOBuffer.FSendItem ( Id : UWord ) : TPError;$";
+
+constexpr auto Relaxed = std::memory_order_relaxed;
+constexpr auto Acquire = std::memory_order_acquire;
+constexpr auto Release = std::memory_order_release;
+constexpr auto AcqRel = std::memory_order_acq_rel;
+
+// The header is reached through its bytes: another process may write any
+// field at any time, so each access is one atomic access of the field's own
+// bytes at its offset in the layout.
+template <class T> std::atomic_ref<T> At(std::byte* base, std::size_t offset) noexcept {
+    return std::atomic_ref<T>(*reinterpret_cast<T*>(base + offset));
+}
+
+constexpr std::size_t OffMode = offsetof(TGlobalMem, Mode);
+constexpr std::size_t OffReady = offsetof(TGlobalMem, ReadyMark);
+constexpr std::size_t OffSubscribers = offsetof(TGlobalMem, Subscribers);
+constexpr std::size_t OffBootCount = offsetof(TGlobalMem, BootCount);
+constexpr std::size_t OffSlotCount = offsetof(TGlobalMem, SlotCount);
+constexpr std::size_t OffScanCount = offsetof(TGlobalMem, ScanCount);
+constexpr std::size_t OffItemSize = offsetof(TGlobalMem, ItemSize);
+constexpr std::size_t OffTotalSize = offsetof(TGlobalMem, TotalSize);
+constexpr std::size_t OffUsedCount = offsetof(TGlobalMem, UsedCount);
+
+constexpr std::size_t SlotOffset(std::size_t i) noexcept {
+    return offsetof(TGlobalMem, Slots) + i * sizeof(TSlotEntry);
+}
+// InUse and Sent are adjacent bytes of the entry; as one little-endian 16-bit
+// word the low byte is InUse and the high byte Sent.
+constexpr std::size_t StateOffset(std::size_t i) noexcept {
+    return SlotOffset(i) + offsetof(TSlotEntry, InUse);
+}
+static_assert(offsetof(TSlotEntry, Sent) == offsetof(TSlotEntry, InUse) + 1);
+static_assert(StateOffset(0) % alignof(std::uint16_t) == 0);
+constexpr std::uint16_t InUseBits = 0x00FF;
+constexpr std::uint16_t SentShift = 8;
+
+constexpr bool InUse(std::uint16_t state) noexcept {
+    return (state & InUseBits) != 0;
+}
+constexpr std::uint8_t SentByte(std::uint16_t state) noexcept {
+    return static_cast<std::uint8_t>(state >> SentShift);
+}
+
+void ClearSlots(std::byte* base) noexcept {
+    for (std::size_t i = 0; i < MaxSlots; ++i) {
+        At<std::uint32_t>(base, SlotOffset(i)).store(0, Relaxed);
+        At<std::uint16_t>(base, StateOffset(i)).store(0, Relaxed);
+    }
+}
+
+bool Aligned(const void* pt) noexcept {
+    return reinterpret_cast<std::uintptr_t>(pt) % alignof(TGlobalMem) == 0;
+}
+
+std::size_t SharedExtent(std::size_t slots, std::size_t itemSize) noexcept {
+    return GlobalMemHeaderSize + slots * itemSize;
+}
+
+} // namespace
+
+TOBuffer::TOBuffer() noexcept : TErrorRec{} {}
+
+TOBuffer::~TOBuffer() = default;
+
+TPError TOBuffer::Report(std::uint8_t code, std::uint16_t subCode, const char* text) {
+    return ReportError(0, *this, code, subCode, text);
+}
+
+bool TOBuffer::OwnsHeader() const noexcept {
+    return _LocalHeader != nullptr && _PtGlobalMem == _LocalHeader.get();
+}
+
+UWord TOBuffer::Bound(std::size_t countOffset) const noexcept {
+    UWord announced = At<UWord>(Base(), countOffset).load(Relaxed);
+    return std::min(announced, _Capacity);
+}
+
+std::byte* TOBuffer::ItemAt(UWord id) const noexcept {
+    if (OwnsHeader()) {
+        return _LocalItems[id].get();
+    }
+    return Base() + SharedExtent(id, ItemSize);
+}
+
+void TOBuffer::ReleaseLocal() noexcept {
+    _LocalItems.clear();
+    _LocalHeader.reset();
+}
+
+void TOBuffer::Detach() noexcept {
+    _PtGlobalMem = nullptr;
+    _ViewSize = 0;
+    _Capacity = 0;
+    ReleaseLocal();
+}
+
+void TOBuffer::PReset() {
+    Mode = TOBufferMode::bmLocal;
+    Count = 0;
+    ItemSize = 0;
+    TotalSize = 0;
+    Detach();
+    Err2FileCopy = 1;
+}
+
+void TOBuffer::PAfterInit() {}
+
+void TOBuffer::Pinit(std::uint8_t Trace_, std::uint8_t TraceAll_, std::uint8_t Err2File_,
+                     UWord _BuffNumber, UWord _BuffSize, TOBufferMode __Share, TPError& PErr) {
+    // The method table is in place from construction on.
+    if (__Share == TOBufferMode::bmSubscriber) {
+        Report(0, 0);
+        return;
+    }
+    PReset();
+    PErr = this;
+    Trace = Trace_;
+    TraceAll = TraceAll_;
+    InitObjectError(VGBufferUnitError, *this, "TOBuffer", "", Err2File_);
+    TracePath.Assign(TracePinit);
+    if (_BuffNumber > MaxSlots) {
+        Report(10, 4);
+        return;
+    }
+    Mode = __Share;
+    Err2FileCopy = Err2File_;
+    Count = _BuffNumber;
+    ItemSize = _BuffSize;
+    TotalSize = std::int32_t{ItemSize} * std::int32_t{Count} + SharedBlockOverhead;
+    Detach();
+    if (Mode == TOBufferMode::bmShared && TotalSize > MaxSharedBlockSize) {
+        Report(8, 1);
+        return;
+    }
+    if (Mode == TOBufferMode::bmLocal) {
+        try {
+            _LocalHeader = std::make_unique<TGlobalMem>();
+            _LocalItems.reserve(Count);
+        } catch (const std::bad_alloc&) {
+            ReleaseLocal();
+            Report(8, 3);
+            return;
+        }
+        _PtGlobalMem = _LocalHeader.get();
+        _ViewSize = sizeof(TGlobalMem);
+        std::byte* base = Base();
+        At<std::uint8_t>(base, OffMode).store(static_cast<std::uint8_t>(Mode), Relaxed);
+        At<std::uint8_t>(base, OffSubscribers).store(0, Relaxed);
+        At<UWord>(base, OffBootCount).store(Count, Relaxed);
+        At<UWord>(base, OffSlotCount).store(Count, Relaxed);
+        At<UWord>(base, OffScanCount).store(Count, Relaxed);
+        At<UWord>(base, OffItemSize).store(ItemSize, Relaxed);
+        At<std::int32_t>(base, OffTotalSize).store(TotalSize, Relaxed);
+        At<UWord>(base, OffUsedCount).store(0, Relaxed);
+        ClearSlots(base);
+        for (UWord i = 0; i < Count; ++i) {
+            try {
+                _LocalItems.push_back(std::make_unique<std::byte[]>(ItemSize));
+            } catch (const std::bad_alloc&) {
+                Report(8, 3);
+                return;
+            }
+            At<std::uint32_t>(base, SlotOffset(i)).store(std::uint32_t{i} + 1U, Relaxed);
+            _Capacity = static_cast<UWord>(i + 1);
+        }
+        At<std::uint8_t>(base, OffReady).store(BufferReadyMark, Release);
+    }
+    PAfterInit();
+    Report(0, 0);
+}
+
+TPError TOBuffer::FAlloc(void* Pt, std::size_t ViewSize) {
+    TracePath.Assign(TraceAlloc);
+    if (Mode == TOBufferMode::bmLocal) {
+        return Report(10, 3);
+    }
+    // A block that is missing, misaligned or too small for the header and
+    // the items is no usable block.
+    if (Pt == nullptr || !Aligned(Pt) || ViewSize < SharedExtent(Count, ItemSize)) {
+        return Report(6, 5);
+    }
+    ReleaseLocal();
+    _PtGlobalMem = static_cast<TGlobalMem*>(Pt);
+    _ViewSize = ViewSize;
+    _Capacity = Count;
+    std::byte* base = Base();
+    At<std::uint8_t>(base, OffMode).store(static_cast<std::uint8_t>(Mode), Relaxed);
+    At<std::uint8_t>(base, OffSubscribers).store(0, Relaxed);
+    At<UWord>(base, OffSlotCount).store(Count, Relaxed);
+    At<UWord>(base, OffScanCount).store(Count, Relaxed);
+    At<UWord>(base, OffItemSize).store(ItemSize, Relaxed);
+    At<std::int32_t>(base, OffTotalSize).store(TotalSize, Relaxed);
+    At<UWord>(base, OffUsedCount).store(0, Relaxed);
+    ClearSlots(base);
+    for (UWord i = 0; i < Count; ++i) {
+        auto offset = static_cast<std::uint32_t>(SharedExtent(i, ItemSize));
+        At<std::uint32_t>(base, SlotOffset(i)).store(offset, Relaxed);
+    }
+    At<std::uint8_t>(base, OffReady).store(BufferReadyMark, Release);
+    return Report(0, 0);
+}
+
+TPError TOBuffer::FSubscribe(void* Pt, std::size_t ViewSize) {
+    TracePath.Assign(TraceSubscribe);
+    if (Pt == nullptr || !Aligned(Pt)) {
+        return Report(6, 5);
+    }
+    // The reference is kept even when the header turns out unusable; until a
+    // check succeeds the buffer touches nothing behind it.
+    Detach();
+    _PtGlobalMem = static_cast<TGlobalMem*>(Pt);
+    std::byte* base = Base();
+    if (ViewSize < GlobalMemHeaderSize ||
+        At<std::uint8_t>(base, OffReady).load(Acquire) != BufferReadyMark) {
+        return Report(10, 10);
+    }
+    UWord slots = At<UWord>(base, OffSlotCount).load(Relaxed);
+    UWord itemSize = At<UWord>(base, OffItemSize).load(Relaxed);
+    // More slots than the layout has room for, or items reaching past the
+    // end of this process's view.
+    if (slots > MaxSlots || SharedExtent(slots, itemSize) > ViewSize) {
+        return Report(10, 11);
+    }
+    Mode = static_cast<TOBufferMode>(At<std::uint8_t>(base, OffMode).load(Relaxed));
+    Count = slots;
+    ItemSize = itemSize;
+    TotalSize = At<std::int32_t>(base, OffTotalSize).load(Relaxed);
+    _ViewSize = ViewSize;
+    _Capacity = slots;
+    return Report(0, 0);
+}
+
+bool TOBuffer::FAddSubscriber() {
+    if (!HeaderUsable()) {
+        return false;
+    }
+    auto subscribers = At<std::uint8_t>(Base(), OffSubscribers);
+    std::uint8_t seen = subscribers.load(Relaxed);
+    while (seen < MaxSubscribers) {
+        if (subscribers.compare_exchange_weak(seen, static_cast<std::uint8_t>(seen + 1), Relaxed)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+UWord TOBuffer::FFindFree(std::byte*& Item) {
+    Item = nullptr;
+    if (!HeaderUsable()) {
+        return 0;
+    }
+    std::byte* base = Base();
+    UWord n = Bound(OffScanCount);
+    for (UWord i = 0; i < n; ++i) {
+        if (At<std::uint32_t>(base, SlotOffset(i)).load(Relaxed) == 0) {
+            continue;
+        }
+        auto state = At<std::uint16_t>(base, StateOffset(i));
+        std::uint16_t seen = state.load(Relaxed);
+        while (!InUse(seen)) {
+            if (state.compare_exchange_weak(seen, static_cast<std::uint16_t>(seen | 1U), AcqRel,
+                                            Relaxed)) {
+                At<UWord>(base, OffUsedCount).fetch_add(1, Relaxed);
+                Item = ItemAt(i);
+                return i;
+            }
+        }
+    }
+    return 0;
+}
+
+TPError TOBuffer::FSendItem(UWord Id) {
+    TracePath.Assign(TraceSend);
+    if (!HeaderUsable()) {
+        return Report(6, 5);
+    }
+    std::byte* base = Base();
+    if (Id >= Bound(OffSlotCount)) {
+        return Report(10, 8);
+    }
+    auto state = At<std::uint16_t>(base, StateOffset(Id));
+    std::uint16_t seen = state.load(Acquire);
+    for (;;) {
+        if (!InUse(seen)) {
+            return Report(10, 5);
+        }
+        if (SentByte(seen) == 1) {
+            return Report(10, 6);
+        }
+        if (At<std::uint32_t>(base, SlotOffset(Id)).load(Relaxed) == 0) {
+            return Report(6, 5);
+        }
+        // Release: the item's bytes, written before, are complete for whoever
+        // sees the mark.
+        auto sent = static_cast<std::uint16_t>((seen & InUseBits) | (1U << SentShift));
+        if (state.compare_exchange_weak(seen, sent, AcqRel, Acquire)) {
+            return Report(0, 0);
+        }
+    }
+}
+
+TPError TOBuffer::FKillItem(UWord Id) {
+    TracePath.Assign(TraceKill);
+    if (!HeaderUsable()) {
+        return Report(6, 5);
+    }
+    std::byte* base = Base();
+    if (Id >= Bound(OffScanCount)) {
+        return Report(10, 8);
+    }
+    auto state = At<std::uint16_t>(base, StateOffset(Id));
+    std::uint16_t seen = state.load(Acquire);
+    for (;;) {
+        if (!InUse(seen)) {
+            return Report(10, 5);
+        }
+        // Clearing InUse and Sent in one step: of two processes freeing the
+        // same slot only one succeeds, and a slot never comes free with a
+        // stale Sent mark.
+        if (state.compare_exchange_weak(seen, 0, AcqRel, Acquire)) {
+            At<UWord>(base, OffUsedCount).fetch_sub(1, Relaxed);
+            return Report(0, 0);
+        }
+    }
+}
+
+void TOBuffer::PKillAll() {
+    if (!HeaderUsable()) {
+        return;
+    }
+    UWord n = Bound(OffScanCount);
+    for (UWord i = 0; i < n; ++i) {
+        if (InUse(At<std::uint16_t>(Base(), StateOffset(i)).load(Relaxed))) {
+            FKillItem(i);
+        }
+    }
+}
+
+TPError TOBuffer::FRestorBootState() {
+    TracePath.Assign(TraceRestore);
+    if (!HeaderUsable()) {
+        return Report(8, 2, "_PtGlobalMem");
+    }
+    PKillAll();
+    std::byte* base = Base();
+    At<std::uint8_t>(base, OffSubscribers).store(0, Relaxed);
+    At<UWord>(base, OffBootCount).store(Count, Relaxed);
+    At<UWord>(base, OffSlotCount).store(Count, Relaxed);
+    At<UWord>(base, OffScanCount).store(Count, Relaxed);
+    At<UWord>(base, OffItemSize).store(ItemSize, Relaxed);
+    At<std::int32_t>(base, OffTotalSize).store(TotalSize, Relaxed);
+    At<UWord>(base, OffUsedCount).store(0, Relaxed);
+    return Report(0, 0);
+}
+
+void TOBuffer::PDoneVirt() {
+    if (_PtGlobalMem == nullptr) {
+        return;
+    }
+    TracePath.Assign(TraceDone);
+    // Only a header this buffer allocated itself is cleared and released; a
+    // shared header belongs to the mapping, whatever its Mode byte claims.
+    // Releasing heap blocks cannot fail here, so there is no failure to
+    // report before the final one.
+    if (OwnsHeader()) {
+        PKillAll();
+        Detach();
+    }
+    Report(0, 0);
+}
+
+std::byte* TOBuffer::FItemAddress(UWord Id) const {
+    if (!HeaderUsable() || Id >= _Capacity ||
+        At<std::uint32_t>(Base(), SlotOffset(Id)).load(Relaxed) == 0) {
+        return nullptr;
+    }
+    return ItemAt(Id);
+}
+
+bool TOBuffer::FIsSent(UWord Id) const {
+    if (!HeaderUsable() || Id >= _Capacity) {
+        return false;
+    }
+    std::uint16_t state = At<std::uint16_t>(Base(), StateOffset(Id)).load(Acquire);
+    return InUse(state) && SentByte(state) == 1;
+}
+
+} // namespace tavimo

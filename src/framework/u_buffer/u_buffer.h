@@ -1,0 +1,119 @@
+#pragma once
+// U_BUFFER: TOBuffer, a pool of fixed-size item slots whose header, TGlobalMem,
+// either stays in the process's heap (bmLocal) or lies in memory shared with
+// other processes (bmShared for the receiver that lays it out, bmSubscriber for
+// the senders that attach to it).
+//
+// TOBuffer extends the error record: TErrorRec is its first base, so the
+// record is the first 720 bytes of the buffer's data and a TPError to the
+// buffer is a TPError to its record. The buffer's method table is the C++
+// virtual table; its operations are declared in the table's slot order
+// (PReset ... PKillAll) and PKillAll calls FKillItem through it, so a derived
+// buffer that overrides a slot is honoured, as with the original object type.
+// The constructor zero-fills the object, which is the state the buffer's owner
+// relies on before Pinit.
+//
+// Sharing between processes:
+// - Slot entries never hold addresses. In a shared block Item is the item's
+//   byte offset from the block's start (8818 + i * ItemSize), and every process
+//   derives the address from its own view; a local buffer keeps its item
+//   blocks in the object and Item holds the slot's number plus one.
+// - Reserving, sending and freeing a slot change the slot's InUse and Sent
+//   bytes together by one atomic compare-and-exchange on those two bytes;
+//   UsedCount and Subscribers change by atomic read-modify-write. Every other
+//   header access is an atomic load or store of the field, so nothing reads a
+//   value twice and gets two answers. No two processes ever hold one slot.
+// - A header laid out by another process is untrusted. FAlloc and FSubscribe
+//   take the size of the view besides its address, FSubscribe checks the
+//   announced slot count and item size against it, and every later operation
+//   bounds slot ids by what was checked then, whatever the header says later.
+//   A bad header gives a code, never an access outside the view.
+// - The block's address must be 4-byte aligned (a view or a heap block is).
+
+#include "framework/u_buffer/global_mem.h"
+#include "framework/u_error/error_record.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace tavimo {
+
+// The buffer unit's own record; Pinit derives each buffer's record from it.
+extern TErrorRec VGBufferUnitError;
+
+// Start-up of the buffer unit: initialises its unit record (label "", module
+// "U_BUFFER"). Called once from the program's unit start-up order.
+void InitUnitU_BUFFER();
+
+class TOBuffer : public TErrorRec {
+public:
+    TOBuffer() noexcept;
+    TOBuffer(const TOBuffer&) = delete;
+    TOBuffer& operator=(const TOBuffer&) = delete;
+
+    // --- Method table, in slot order -------------------------------------
+    // 0: Mode bmLocal, no header, sizes 0, Err2FileCopy 1.
+    virtual void PReset();
+    // 1: does nothing.
+    virtual void PAfterInit();
+    // 2: ends the buffer; releases a header the buffer allocated itself.
+    virtual void PDoneVirt();
+    // 3: lays the header out in the caller's block Pt of ViewSize bytes.
+    virtual TPError FAlloc(void* Pt, std::size_t ViewSize);
+    // 4: reserves the first free slot with an item and gives its address in
+    // Item; nullptr in Item (and 0) when none is free. Not traced.
+    virtual UWord FFindFree(std::byte*& Item);
+    // 5: frees a reserved or sent slot.
+    virtual TPError FKillItem(UWord Id);
+    // 6: back to the state right after layout.
+    virtual TPError FRestorBootState();
+    // 7: FKillItem on every slot in use.
+    virtual void PKillAll();
+
+    virtual ~TOBuffer();
+
+    // --- Operations outside the method table -----------------------------
+    void Pinit(std::uint8_t Trace, std::uint8_t TraceAll, std::uint8_t Err2File, UWord _BuffNumber,
+               UWord _BuffSize, TOBufferMode __Share, TPError& PErr);
+    // Attaches the buffer to the header another process laid out in the
+    // block Pt of ViewSize bytes (this process's view of it).
+    TPError FSubscribe(void* Pt, std::size_t ViewSize);
+    TPError FSendItem(UWord Id);
+    bool FAddSubscriber();
+
+    // For the receiver that takes sent items: the address of slot Id's item
+    // in this process, or nullptr when Id is not a slot with an item.
+    std::byte* FItemAddress(UWord Id) const;
+    // True when slot Id is in use and marked sent (its item is complete).
+    bool FIsSent(UWord Id) const;
+
+    // --- Fields -----------------------------------------------------------
+    std::uint8_t Err2FileCopy = 0; // copy of Pinit's Err2File; never read here
+    TOBufferMode Mode = TOBufferMode::bmSubscriber;
+    TGlobalMem* _PtGlobalMem = nullptr; // the header block, or nothing
+    UWord Count = 0;                    // slots asked for or taken over
+    UWord ItemSize = 0;                 // bytes of one item
+    std::int32_t TotalSize = 0;         // Count * ItemSize + 8819
+
+private:
+    std::byte* Base() const noexcept { return reinterpret_cast<std::byte*>(_PtGlobalMem); }
+    bool HeaderUsable() const noexcept { return _PtGlobalMem != nullptr && _ViewSize != 0; }
+    bool OwnsHeader() const noexcept;
+    UWord Bound(std::size_t countOffset) const noexcept;
+    std::byte* ItemAt(UWord id) const noexcept;
+    void ReleaseLocal() noexcept;
+    void Detach() noexcept;
+    TPError Report(std::uint8_t code, std::uint16_t subCode, const char* text = "");
+
+    // Bytes of the attached block that the buffer may touch; 0 until a
+    // header has been laid out, allocated or checked.
+    std::size_t _ViewSize = 0;
+    // Slots whose entry and item lie inside those bytes.
+    UWord _Capacity = 0;
+    std::unique_ptr<TGlobalMem> _LocalHeader;
+    std::vector<std::unique_ptr<std::byte[]>> _LocalItems;
+};
+
+} // namespace tavimo

@@ -1,0 +1,41 @@
+#include "framework/u_msg/error_msg.h"
+
+#include "framework/u_error/u_error.h"
+
+namespace tavimo {
+
+TCErrorMsg* ErrorChannelMsg = nullptr;
+bool MsgHookEnabled = false;
+
+TCErrorMsg::TCErrorMsg(TComponent* owner) : TCGestMsg(owner) {}
+
+UWord TCErrorMsg::FItemSize() {
+    return sizeof(TErrorRec);
+}
+
+std::uint8_t TCErrorMsg::FChannelId() {
+    return 2;
+}
+
+std::byte* TCErrorMsg::FGetErrorSlot() {
+    return FGetSendSlot();
+}
+
+void PInstallMsgHook() {
+    if (!MsgHookEnabled || ErrorChannelMsg == nullptr) {
+        return;
+    }
+    TCErrorMsg* channel = ErrorChannelMsg;
+    SetOnMessage(
+        [channel](TMsg& message, bool& handled) { channel->PAppMessage(message, handled); },
+        channel);
+}
+
+void InitErrorChannel() {
+    MsgHookEnabled = false;
+    ErrorChannelMsg = new TCErrorMsg(nullptr);
+    ErrorChannel = &ErrorChannelMsg->Port();
+    ErrorChannelMsg->POpen(ChannelTrace, ChannelTraceAll, LogToFile, 0, 100, "U_ERROR");
+}
+
+} // namespace tavimo

@@ -1,0 +1,200 @@
+#include "framework/u_msg/u_msg.h"
+
+#include "framework/u_msg/error_msg.h"
+#include "framework/u_taskl/task_list.h"
+#include "framework/u_taskl/u_taskl.h"
+#include "platform/core/application.h"
+#include "platform/core/message_box.h"
+
+#include <cstring>
+#include <string>
+#include <system_error>
+
+namespace tavimo {
+
+TCTaskList* MsgTaskList = nullptr;
+OleVariant MapServer;
+
+TCGestMsg::TCGestMsg(TComponent* owner) : TComponent(owner) {
+    Opened = false;
+    SlotHeld = false;
+}
+
+TCGestMsg::~TCGestMsg() = default;
+
+UWord TCGestMsg::FItemSize() {
+    return 2000;
+}
+
+std::uint8_t TCGestMsg::FChannelId() {
+    return 0;
+}
+
+ShortString TCGestMsg::MappingName() const {
+    return ShortString(NamePrefix.str() + Name.str());
+}
+
+void TCGestMsg::POpen(std::uint8_t Trace, std::uint8_t TraceAll, std::uint8_t Err2File,
+                      std::uint8_t role, UWord count, const ShortString& namePrefix) {
+    if (Opened) {
+        return;
+    }
+    Opened = true;
+    Role = role;
+    Linked = false;
+    Count = count;
+    ItemSize = FItemSize();
+    ChannelId = FChannelId();
+    HeldSlot = nullptr;
+    HeldSlotId = 0;
+    NamePrefix = namePrefix;
+    scratch_ = std::make_unique<std::byte[]>(ItemSize);
+    Scratch = scratch_.get();
+    TPError ignored = nullptr;
+    if (Role == 1) {
+        _Buffer.Pinit(Trace, TraceAll, Err2File, Count, ItemSize, TOBufferMode::bmShared, ignored);
+        if (FCreateMap()) {
+            PNotifyTasks(MapHandle);
+        }
+    } else if (Role == 0) {
+        _Buffer.Pinit(Trace, TraceAll, Err2File, Count, ItemSize, TOBufferMode::bmSubscriber,
+                      ignored);
+    }
+}
+
+bool TCGestMsg::FCreateMap() {
+    const ShortString name = MappingName();
+    const auto size = static_cast<std::size_t>(std::max<std::int32_t>(_Buffer.TotalSize, 0));
+    std::error_code ec;
+    // Creates the mapping or opens the existing one of that name; a failure
+    // shows as a missing view below.
+    receiverMapping_ = CreateFileMapping(name.view(), size, ec);
+    OleValue total = _Buffer.TotalSize;
+    MapHandle = OleToInt(
+        MapServer.Call("FNewFMapHandle", {OleArg::ByVal(name.str()), OleArg::ByRef(total)}));
+    receiverView_ = MappedView();
+    if (receiverMapping_.IsOpen() && size != 0) {
+        receiverView_ = MapViewOfFile(receiverMapping_, size, ec);
+    }
+    View = receiverView_.Data();
+    if (View != nullptr) {
+        _Buffer.FAlloc(View, receiverView_.Size());
+        return true;
+    }
+    MapHandle = 0;
+    return false;
+}
+
+void TCGestMsg::PNotifyTasks(std::int32_t handle) {
+    MsgTaskList->PListTask();
+    MsgTaskList->_PSetTaskName(NamePrefix.view());
+    const ThreadId loopThread = ApplicationThreadId();
+    // In 32-bit arithmetic: only the handle's low 16 bits travel.
+    const std::uint32_t wParam = static_cast<std::uint32_t>(handle) * 65536u + ChannelId;
+    const auto* names = MsgTaskList->_FGetTaskNameList();
+    if (names == nullptr) {
+        return;
+    }
+    const std::size_t count = std::min<std::size_t>(names->size(), TCTaskList::MaxTasks);
+    for (std::size_t i = 0; i < count; ++i) {
+        (void)PostThreadMessageA(MsgTaskList->TaskThreadIds[i], LinkOffer, wParam, loopThread);
+    }
+}
+
+void TCGestMsg::PAppMessage(TMsg& message, bool& handled) {
+    if (Role != 0) {
+        Dialogs().ShowMessage(MsgWrongHandler);
+        return;
+    }
+    if (message.Message != LinkOffer || (message.WParam & 0xFFFFu) != ChannelId || Linked) {
+        return;
+    }
+    handled = true;
+    MapHandle = static_cast<std::int32_t>(message.WParam >> 16);
+    ReceiverThread = message.LParam;
+    OleValue handleArg = MapHandle;
+    const std::string name = OleToStr(MapServer.Call("FReadFMapName", {OleArg::ByRef(handleArg)}));
+    const std::int32_t size = OleToInt(MapServer.Call("FReadFMapSize", {OleArg::ByRef(handleArg)}));
+    std::error_code ec;
+    senderView_ = MappedView();
+    if (size > 0) {
+        senderMapping_ = CreateFileMapping(name, static_cast<std::size_t>(size), ec);
+        if (senderMapping_.IsOpen()) {
+            senderView_ = MapViewOfFile(senderMapping_, static_cast<std::size_t>(size), ec);
+        }
+    }
+    if (!senderView_) {
+        Dialogs().ShowMessage(MsgLinkFail);
+        return;
+    }
+    _Buffer.FSubscribe(senderView_.Data(), senderView_.Size());
+    _Buffer.FAddSubscriber();
+    Linked = true;
+}
+
+std::byte* TCGestMsg::FGetSendSlot() {
+    if (!Linked) {
+        Dialogs().ShowMessage(MsgNotLinked);
+        return Scratch;
+    }
+    if (SlotHeld) {
+        return HeldSlot;
+    }
+    std::byte* item = nullptr;
+    HeldSlotId = _Buffer.FFindFree(item);
+    if (item == nullptr) {
+        Dialogs().ShowMessage(MsgBufferFull);
+        return nullptr;
+    }
+    SlotHeld = true;
+    HeldSlot = item;
+    return item;
+}
+
+bool TCGestMsg::FSendSlot() {
+    if (!Linked) {
+        Dialogs().ShowMessage(MsgNotLinked);
+        return false;
+    }
+    const bool sent = _Buffer.FSendItem(HeldSlotId)->Code == 0;
+    SlotHeld = false;
+    if (sent) {
+        (void)PostThreadMessageA(ReceiverThread, ItemSent, HeldSlotId, ChannelId);
+        return true;
+    }
+    Dialogs().ShowMessage(MsgSendItemFailed);
+    return false;
+}
+
+void InitUnitU_msg() {
+    // A task list initialised with Err2File 0 installs the error channel's
+    // hook through this pointer (the task list cannot name this unit).
+    PInstallMsgHookFn = &PInstallMsgHook;
+    MsgTaskList = new TCTaskList();
+    MsgTaskList->FInit(1, 0, 1);
+    if (ExeFileName() != "PALIXOND.EXE") {
+        try {
+            MapServer = CreateOleObject("TPalixond");
+        } catch (const Exception&) {
+            // No name server: MapServer stays empty, and a later call on it
+            // raises the automation error to its caller.
+        }
+    }
+}
+
+void DoneUnitU_msg() {
+    MapServer.Clear();
+}
+
+bool TakeSentItem(TCGestMsg& receiver, UWord slotId, std::byte* item) {
+    TOBuffer& buffer = receiver._Buffer;
+    const std::byte* source = buffer.FItemAddress(slotId);
+    if (source == nullptr || !buffer.FIsSent(slotId)) {
+        return false;
+    }
+    std::memcpy(item, source, buffer.ItemSize);
+    buffer.FKillItem(slotId);
+    return true;
+}
+
+} // namespace tavimo

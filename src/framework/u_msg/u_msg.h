@@ -1,0 +1,122 @@
+#pragma once
+// U_msg: TCGestMsg, the message manager that joins processes through a shared
+// item buffer kept in a named mapping, and the unit's globals MsgTaskList and
+// MapServer.
+//
+// A receiver (role 1) creates the mapping, lays the buffer's header out in it,
+// registers the mapping's name with the name server and offers it to every
+// listed task with LinkOffer. A sender (role 0) whose PAppMessage is the
+// application's message hook answers the first offer of its channel: it reads
+// the mapping's name and size from the name server, maps the same memory and
+// subscribes; from then on it passes items with FGetSendSlot / FSendSlot, each
+// followed by ItemSent to the receiver's thread.
+//
+// Everything runs on the thread that runs the application's message loop.
+
+#include "framework/u_buffer/u_buffer.h"
+#include "framework/u_msg/component.h"
+#include "platform/automation/automation.h"
+#include "platform/core/short_string.h"
+#include "platform/filemap/file_mapping.h"
+#include "platform/threadmsg/thread_messages.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace tavimo {
+
+class TCTaskList;
+
+// Thread messages of the message manager.
+inline constexpr std::uint32_t WM_USER = 0x0400;
+// wParam: MapHandle * 65536 + ChannelId; lParam: the receiver's loop thread.
+inline constexpr std::uint32_t LinkOffer = WM_USER + 100; // 1124
+// wParam: slot id of the sent item; lParam: the sender's ChannelId.
+inline constexpr std::uint32_t ItemSent = WM_USER + 110; // 1134
+
+// The messages the manager shows (Windows-1252, shown exactly as they stand).
+inline constexpr const char* MsgWrongHandler = "Mauvais handler cet objet est recepteur !";
+inline constexpr const char* MsgLinkFail = " Link Fail !!! ";
+inline constexpr const char* MsgNotLinked = "Emetteur non link\xE9 !";
+inline constexpr const char* MsgBufferFull = " plus de place dans le buffer !!! ";
+inline constexpr const char* MsgSendItemFailed = "PB _Buffer.FSendItem ! SOFT PAS TERMINE ! ";
+
+class TCGestMsg : public TComponent {
+public:
+    // Create: every field zero, not opened, no slot held.
+    explicit TCGestMsg(TComponent* owner = nullptr);
+    // Releases the views, mappings and Scratch of this manager.
+    ~TCGestMsg() override;
+
+    // Item size and channel id of this kind of manager.
+    virtual UWord FItemSize();         // 2000
+    virtual std::uint8_t FChannelId(); // 0
+
+    // Opens the manager once: role 0 sender, 1 receiver.
+    void POpen(std::uint8_t Trace, std::uint8_t TraceAll, std::uint8_t Err2File, std::uint8_t role,
+               UWord count, const ShortString& namePrefix);
+    // Receiver: creates, registers and lays out the mapping. Raises EOleError
+    // when MapServer is empty or its call fails.
+    bool FCreateMap();
+    // Receiver: offers the mapping to the first thread of every listed task.
+    void PNotifyTasks(std::int32_t handle);
+    // The application's message hook (installed by PInstallMsgHook). Raises
+    // EOleError when an offer arrives and MapServer is empty or fails.
+    void PAppMessage(TMsg& message, bool& handled);
+    // Sender: the item area of a reserved slot (the same one until sent), the
+    // Scratch block while unlinked, or nullptr when no slot is free.
+    std::byte* FGetSendSlot();
+    // Sender: marks the held slot sent and posts ItemSent.
+    bool FSendSlot();
+
+    // The mapping name: NamePrefix + Name, cut to 255 characters.
+    ShortString MappingName() const;
+
+    // Fields, in their order.
+    UWord Count = 0;
+    std::uint8_t Role = 0;
+    bool Linked = false;
+    UWord ItemSize = 0;
+    std::uint8_t ChannelId = 0;
+    std::int32_t MapHandle = 0;
+    std::byte* View = nullptr;
+    std::uint32_t ReceiverThread = 0;
+    ShortString NamePrefix;
+    UWord HeldSlotId = 0;
+    std::byte* HeldSlot = nullptr;
+    std::byte* Scratch = nullptr;
+    bool Opened = false;
+    bool SlotHeld = false;
+    TOBuffer _Buffer;
+
+private:
+    // The receiver's mapping and view, and the sender's: kept open for the
+    // manager's life (the sender's buffer reads the header through its view).
+    FileMapping receiverMapping_;
+    MappedView receiverView_;
+    FileMapping senderMapping_;
+    MappedView senderView_;
+    std::unique_ptr<std::byte[]> scratch_;
+};
+
+// The task list of U_msg (created by its start-up, never released).
+extern TCTaskList* MsgTaskList;
+// The name server "TPalixond", empty until U_msg's start-up creates it.
+extern OleVariant MapServer;
+
+// Start-up of U_msg: creates and initialises MsgTaskList (Trace 1, TraceAll 0,
+// Err2File 1) and, unless this program's file name is "PALIXOND.EXE", the name
+// server; an error of the platform's exception class while creating it is
+// swallowed and MapServer stays empty.
+void InitUnitU_msg();
+// Shut-down of U_msg: releases MapServer.
+void DoneUnitU_msg();
+
+// For a receiver's handling of ItemSent, which lies with the receiving program:
+// copies the item of slot `slotId` into `item` (ItemSize bytes) when that slot
+// is marked sent, then frees the slot with FKillItem. False, and nothing freed,
+// when the slot is not a sent slot of this buffer.
+bool TakeSentItem(TCGestMsg& receiver, UWord slotId, std::byte* item);
+
+} // namespace tavimo

@@ -1,0 +1,101 @@
+#pragma once
+// Named shared memory, the stand-in for a named mapping of the paging file.
+//
+// CreateFileMapping creates the named mapping or, when one of that name exists,
+// opens it and says so, as the desktop call does. The memory is a POSIX shared
+// memory object of mode 0600. Its system name is derived from the mapping name
+// and the calling user's id, so any mapping name is safe to pass (no slash
+// reaches the system, the length is bounded) and two users never share one:
+//
+//   "/tavimo.<uid>.n.<name>"                 names of at most 64 characters
+//                                            made of [A-Za-z0-9._-] only
+//   "/tavimo.<uid>.h.<prefix>.<16 hex digits>"  every other name: up to 32
+//                                            sanitised characters and a 64-bit
+//                                            hash of the whole name
+//
+// The two forms cannot meet (".n." / ".h."), the first maps distinct names to
+// distinct system names exactly, the second up to the hash.
+//
+// Unlike the desktop, where a mapping vanishes with its last handle, a POSIX
+// object lives until it is unlinked: the handle that created the object
+// unlinks its name when it is closed, so the creator should be the process
+// that lives longest (the receiver). Views already mapped stay valid.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace tavimo {
+
+class FileMapping {
+public:
+    FileMapping() = default;
+    FileMapping(FileMapping&& other) noexcept;
+    FileMapping& operator=(FileMapping&& other) noexcept;
+    FileMapping(const FileMapping&) = delete;
+    FileMapping& operator=(const FileMapping&) = delete;
+    ~FileMapping();
+
+    bool IsOpen() const noexcept { return fd_ >= 0; }
+    // True when the mapping existed before this handle opened it.
+    bool AlreadyExisted() const noexcept { return alreadyExisted_; }
+    const std::string& SystemName() const noexcept { return systemName_; }
+    // The mapping's current size in bytes (another process may have grown it).
+    std::size_t Size() const;
+    int Descriptor() const noexcept { return fd_; }
+
+    // Closes the handle; a handle that created the mapping unlinks its name.
+    void Close() noexcept;
+
+private:
+    friend FileMapping CreateFileMapping(std::string_view, std::size_t, std::error_code&);
+    int fd_ = -1;
+    bool alreadyExisted_ = false;
+    bool unlinkOnClose_ = false;
+    std::string systemName_;
+};
+
+// A view of a whole mapping, with read and write access, unmapped on
+// destruction.
+class MappedView {
+public:
+    MappedView() = default;
+    MappedView(MappedView&& other) noexcept;
+    MappedView& operator=(MappedView&& other) noexcept;
+    MappedView(const MappedView&) = delete;
+    MappedView& operator=(const MappedView&) = delete;
+    ~MappedView();
+
+    std::byte* Data() const noexcept { return data_; }
+    // Bytes of the mapping that the view covers; touching more is an error.
+    std::size_t Size() const noexcept { return size_; }
+    explicit operator bool() const noexcept { return data_ != nullptr; }
+
+    void Unmap() noexcept;
+
+private:
+    friend MappedView MapViewOfFile(const FileMapping&, std::size_t, std::error_code&);
+    std::byte* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+// The system name under which the calling user's mapping `name` lives.
+std::string SystemMappingName(std::string_view name);
+
+// Creates the mapping `name` with at least `size` bytes, or opens the existing
+// one and grows it when it is smaller than `size`. An object of that name that
+// belongs to another user is refused (permission denied). On failure `ec` is
+// set and the handle is closed.
+FileMapping CreateFileMapping(std::string_view name, std::size_t size, std::error_code& ec);
+
+// Maps `size` bytes of the mapping (0: its whole current size) from its start,
+// readable and writable. `size` beyond the mapping's size is refused, since
+// touching pages behind the end of a shared memory object raises SIGBUS.
+MappedView MapViewOfFile(const FileMapping& mapping, std::size_t size, std::error_code& ec);
+
+// Unlinks the calling user's mapping `name`; views and handles stay valid.
+// True when a name was removed.
+bool RemoveFileMapping(std::string_view name) noexcept;
+
+} // namespace tavimo

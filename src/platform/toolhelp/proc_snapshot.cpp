@@ -1,0 +1,173 @@
+// Tool-help snapshots read from /proc. See toolhelp.h for the snapshot order.
+
+#include "platform/core/win1252.h"
+#include "platform/toolhelp/toolhelp.h"
+
+#include <cerrno>
+#include <charconv>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tavimo {
+namespace {
+
+// A /proc entry's name as a process or thread id; false for other entries.
+bool ParseId(const char* name, std::uint32_t& id) {
+    const std::string_view text(name);
+    if (text.empty() || text[0] < '1' || text[0] > '9') {
+        return false;
+    }
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+struct DirCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+using DirHandle = std::unique_ptr<DIR, DirCloser>;
+
+// The executable's file name without directory. A process whose executable
+// cannot be read (a zombie, an executable that was replaced) is named by its
+// command name instead; false when the process is gone.
+bool ReadExeName(int procFd, const std::string& pid, std::string& name) {
+    char buffer[4096];
+    const std::string exe = pid + "/exe";
+    const ssize_t n = ::readlinkat(procFd, exe.c_str(), buffer, sizeof buffer);
+    if (n > 0 && static_cast<std::size_t>(n) < sizeof buffer) {
+        std::string_view target(buffer, static_cast<std::size_t>(n));
+        constexpr std::string_view deleted = " (deleted)";
+        if (target.ends_with(deleted)) {
+            target.remove_suffix(deleted.size());
+        }
+        const std::size_t slash = target.rfind('/');
+        if (slash != std::string_view::npos) {
+            target.remove_prefix(slash + 1);
+        }
+        if (!target.empty()) {
+            name = Utf8ToWin1252(target);
+            return true;
+        }
+    }
+    const std::string comm = pid + "/comm";
+    const int fd = ::openat(procFd, comm.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    ::close(fd);
+    if (got <= 0) {
+        return false;
+    }
+    std::string_view text(buffer, static_cast<std::size_t>(got));
+    if (text.ends_with('\n')) {
+        text.remove_suffix(1);
+    }
+    name = Utf8ToWin1252(text);
+    return true;
+}
+
+class ProcSnapshot : public ToolhelpSnapshot {
+public:
+    ProcSnapshot() : uid_(::geteuid()) {}
+
+    bool Process32First(ToolhelpProcess& entry) override {
+        processes_ = OpenProc();
+        return Process32Next(entry);
+    }
+
+    bool Process32Next(ToolhelpProcess& entry) override {
+        std::string pid;
+        std::uint32_t id = 0;
+        while (NextOwnProcess(processes_, pid, id)) {
+            std::string name;
+            if (ReadExeName(::dirfd(processes_.get()), pid, name)) {
+                entry.th32ProcessID = id;
+                entry.szExeFile = std::move(name);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool Thread32First(ToolhelpThread& entry) override {
+        threadProcesses_ = OpenProc();
+        tasks_.reset();
+        return Thread32Next(entry);
+    }
+
+    bool Thread32Next(ToolhelpThread& entry) override {
+        for (;;) {
+            if (tasks_) {
+                while (const dirent* d = ::readdir(tasks_.get())) {
+                    std::uint32_t tid = 0;
+                    if (ParseId(d->d_name, tid)) {
+                        entry.th32ThreadID = tid;
+                        entry.th32OwnerProcessID = taskOwner_;
+                        return true;
+                    }
+                }
+                tasks_.reset();
+            }
+            std::string pid;
+            if (!NextOwnProcess(threadProcesses_, pid, taskOwner_)) {
+                return false;
+            }
+            const std::string taskDir = pid + "/task";
+            const int fd = ::openat(::dirfd(threadProcesses_.get()), taskDir.c_str(),
+                                    O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (fd >= 0) {
+                tasks_.reset(::fdopendir(fd));
+                if (!tasks_) {
+                    ::close(fd);
+                }
+            }
+        }
+    }
+
+private:
+    static DirHandle OpenProc() { return DirHandle(::opendir("/proc")); }
+
+    // The next process of the calling user in `dir`. /proc/<pid> belongs to
+    // the process's effective user, the one whose rights decide who may reach
+    // it.
+    bool NextOwnProcess(const DirHandle& dir, std::string& pid, std::uint32_t& id) const {
+        if (!dir) {
+            return false;
+        }
+        while (const dirent* d = ::readdir(dir.get())) {
+            if (!ParseId(d->d_name, id)) {
+                continue;
+            }
+            struct stat st {};
+            if (::fstatat(::dirfd(dir.get()), d->d_name, &st, 0) != 0 || st.st_uid != uid_) {
+                continue;
+            }
+            pid = d->d_name;
+            return true;
+        }
+        return false;
+    }
+
+    uid_t uid_;
+    DirHandle processes_;
+    DirHandle threadProcesses_;
+    DirHandle tasks_;
+    std::uint32_t taskOwner_ = 0;
+};
+
+class ProcSnapshotSource : public SnapshotSource {
+public:
+    SnapshotHandle CreateToolhelp32Snapshot() override { return std::make_unique<ProcSnapshot>(); }
+};
+
+} // namespace
+
+SnapshotSource& SystemSnapshots() {
+    static ProcSnapshotSource source;
+    return source;
+}
+
+} // namespace tavimo

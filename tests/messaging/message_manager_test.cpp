@@ -1,0 +1,405 @@
+// The message manager and the error channel: a receiver and a sender in real
+// processes, link offers, items and ItemSent, the error channel end to end,
+// and the framework's start-up state.
+
+#include "framework/u_error/error_log.h"
+#include "framework/u_error/u_error.h"
+#include "framework/u_msg/error_msg.h"
+#include "framework/u_msg/u_msg.h"
+#include "platform/core/application.h"
+#include "platform/core/scripted_dialogs.h"
+#include "tests/messaging/scenario.h"
+
+#include <array>
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <vector>
+
+namespace tavimo {
+namespace {
+
+using testing::Checks;
+using testing::PumpUntil;
+using testing::RunScenario;
+using testing::ScenarioDialogs;
+using testing::StartChild;
+using testing::WaitChild;
+
+// A manager of a given item size and channel.
+class TestMsg : public TCGestMsg {
+public:
+    TestMsg(UWord itemSize, std::uint8_t channel) : itemSize_(itemSize), channel_(channel) {}
+    UWord FItemSize() override { return itemSize_; }
+    std::uint8_t FChannelId() override { return channel_; }
+
+private:
+    UWord itemSize_;
+    std::uint8_t channel_;
+};
+
+void ExpectScenario(const testing::ScenarioResult& result) {
+    if (!result.skip.empty()) {
+        GTEST_SKIP() << result.skip;
+    }
+    EXPECT_EQ(result.failures, "");
+    EXPECT_EQ(result.exitCode, 0);
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string Bytes(const TErrorRec& rec) {
+    return std::string(reinterpret_cast<const char*>(&rec), sizeof rec);
+}
+
+// A record routed to the channel (Err2File 0) with a trace path; gives the
+// 720 bytes as they stood when the record was reported.
+std::string Report(TErrorRec& rec, std::uint8_t err2File, std::uint8_t code, const char* text) {
+    InitUnitError(rec, "", "U_TEST");
+    rec.Err2File = err2File;
+    const std::uint8_t prev = EnterProc(rec, "Step");
+    const std::uint8_t during = rec.TracePath.Length;
+    ReportError(prev, rec, code, 7, text);
+    TErrorRec reported = rec;
+    reported.TracePath.Length = during;
+    return Bytes(reported);
+}
+
+TEST(MessageManager, SenderLinksToTheOfferTakesItsBufferAndSendsItemsIntact) {
+    ExpectScenario(RunScenario(1, [](Checks& c) {
+        OpenApplicationQueue();
+        TestMsg sender(50, 3);
+        sender.POpen(0, 0, 1, 0, 3, "TST");
+        SetOnMessage([&sender](TMsg& m, bool& h) { sender.PAppMessage(m, h); }, &sender);
+        constexpr int kItems = 5;
+        const pid_t receiver = StartChild([] {
+            OpenApplicationQueue();
+            TestMsg recv(100, 3);
+            recv.Name = "Recv";
+            int taken = 0;
+            int bad = 0;
+            SetOnMessage([&](TMsg& m, bool& handled) {
+                if (m.Message != ItemSent) {
+                    return;
+                }
+                handled = true;
+                std::array<std::byte, 100> item{};
+                if (m.LParam != 3 ||
+                    !TakeSentItem(recv, static_cast<UWord>(m.WParam), item.data())) {
+                    ++bad;
+                    return;
+                }
+                ++taken;
+                for (std::byte b : item) {
+                    bad += b == static_cast<std::byte>(taken) ? 0 : 1;
+                }
+            });
+            recv.POpen(0, 0, 1, 1, 10, "TST");
+            if (recv.MapHandle == 0 || recv.View == nullptr) {
+                return 2;
+            }
+            if (!PumpUntil([&] { return taken >= kItems || bad != 0; })) {
+                return 3;
+            }
+            return bad == 0 ? 0 : 4;
+        });
+        if (!PumpUntil([&] { return sender.Linked; }) && !testing::Listed(GetCurrentThreadId())) {
+            kill(receiver, SIGKILL);
+            WaitChild(receiver);
+            c.Skip("this user runs more than 30 processes: the task list does not list the sender");
+            return;
+        }
+        c.Expect(sender.Linked, "the sender did not link");
+        if (!sender.Linked) {
+            kill(receiver, SIGKILL);
+            WaitChild(receiver);
+            return;
+        }
+        c.Expect(sender._Buffer.Count == 10, "slot count not taken from the receiver");
+        c.Expect(sender._Buffer.ItemSize == 100, "item size not taken from the receiver");
+        c.Expect(sender.ReceiverThread == static_cast<std::uint32_t>(receiver),
+                 "ReceiverThread is not the receiver's loop thread");
+        c.Expect(sender.MapHandle > 0 && sender.MapHandle < 65536, "MapHandle out of range");
+
+        // Another channel's offer and a second offer of this channel are left alone.
+        const std::int32_t handle = sender.MapHandle;
+        TMsg other{LinkOffer, static_cast<std::uint32_t>(handle) << 16 | 4u, 1};
+        bool handled = false;
+        sender.PAppMessage(other, handled);
+        c.Expect(!handled, "an offer of channel 4 was handled");
+        TMsg second{LinkOffer, 7u << 16 | 3u, 12345};
+        sender.PAppMessage(second, handled);
+        c.Expect(!handled, "a second offer was handled");
+        c.Expect(sender.ReceiverThread == static_cast<std::uint32_t>(receiver) &&
+                     sender.MapHandle == handle,
+                 "a later offer changed the link");
+
+        // FGetSendSlot twice holds one slot.
+        std::byte* first = sender.FGetSendSlot();
+        std::byte* again = sender.FGetSendSlot();
+        c.Expect(first != nullptr && first == again, "FGetSendSlot twice gave two places");
+        c.Expect(sender._Buffer._PtGlobalMem->UsedCount == 1,
+                 "FGetSendSlot twice reserved two slots");
+        for (int k = 1; k <= kItems; ++k) {
+            std::byte* item = k == 1 ? first : sender.FGetSendSlot();
+            c.Expect(item != nullptr, "no slot for item " + std::to_string(k));
+            if (item == nullptr) {
+                break;
+            }
+            std::memset(item, k, 100);
+            c.Expect(sender.FSendSlot(), "FSendSlot failed for item " + std::to_string(k));
+        }
+        // Sending again without a held slot: the buffer refuses the slot.
+        c.Expect(!sender.FSendSlot(), "the same slot was sent twice");
+        c.Expect(ScenarioDialogs().Messages() == std::vector<std::string>{MsgSendItemFailed},
+                 "expected only the FSendItem message");
+        c.Expect(WaitChild(receiver) == 0, "the receiver did not get every item intact");
+    }));
+}
+
+TEST(MessageManager, OfferCarriesTheHandlesLowWordAndTheChannel) {
+    ExpectScenario(RunScenario(2, [](Checks& c) {
+        OpenApplicationQueue();
+        TestMsg receiver(100, 2);
+        receiver.ChannelId = 2;
+        receiver.Role = 1;
+        std::vector<TMsg> offers;
+        SetOnMessage([&offers](TMsg& m, bool&) {
+            if (m.Message == LinkOffer) {
+                offers.push_back(m);
+            }
+        });
+        receiver.PNotifyTasks(3);
+        receiver.PNotifyTasks(65537);
+        if (!PumpUntil([&] { return offers.size() >= 2; }, 3) &&
+            !testing::Listed(GetCurrentThreadId())) {
+            c.Skip("this user runs more than 30 processes: the task list does not list this one");
+            return;
+        }
+        c.Expect(offers.size() == 2, "expected one offer per notification to this process");
+        if (offers.size() == 2) {
+            c.Expect(offers[0].WParam == 196610u, "handle 3, channel 2 must give 196610");
+            c.Expect(offers[1].WParam == 65538u, "handle 65537 must travel as 1");
+            c.Expect(offers[0].LParam == GetCurrentThreadId(), "lParam is not the loop thread");
+        }
+    }));
+}
+
+TEST(ErrorChannel, CarriesRecordsToTheReceiverAndFallsBackToTheLogFile) {
+    ExpectScenario(RunScenario(3, [](Checks& c) {
+        OpenApplicationQueue();
+        const std::string log = [] {
+            TErrorRec probe{};
+            InitUnitError(probe, "", "U_TEST");
+            return ErrorLogName(probe);
+        }();
+        MsgHookEnabled = true;
+        PInstallMsgHook();
+        c.Expect(OnMessageOwner() == ErrorChannelMsg, "the hook is not the error channel's");
+
+        // Unlinked: to the log file.
+        TErrorRec unlinked{};
+        const std::string unlinkedBytes = Report(unlinked, 0, 8, "unlinked");
+        c.Expect(ReadFile(log) == unlinkedBytes, "unlinked record not in the log file");
+
+        constexpr std::uint32_t kHandOver = 2000;
+        int items[2];
+        c.Expect(pipe(items) == 0, "no pipe");
+        const pid_t receiver = StartChild([&items] {
+            close(items[0]);
+            OpenApplicationQueue();
+            TCErrorMsg recv(nullptr);
+            recv.Name = "Mon";
+            std::vector<UWord> slots;
+            bool done = false;
+            SetOnMessage([&](TMsg& m, bool& handled) {
+                if (m.Message == ItemSent && m.LParam == 2) {
+                    slots.push_back(static_cast<UWord>(m.WParam));
+                    handled = true;
+                } else if (m.Message == kHandOver) {
+                    for (UWord id : slots) {
+                        std::array<std::byte, 720> item{};
+                        if (TakeSentItem(recv, id, item.data())) {
+                            (void)!write(items[1], item.data(), item.size());
+                        }
+                    }
+                    done = true;
+                }
+            });
+            recv.POpen(0, 0, 1, 1, 3, "U_ERROR");
+            const bool ok = PumpUntil([&] { return done; });
+            close(items[1]);
+            return ok ? 0 : 1;
+        });
+        close(items[1]);
+        if (!PumpUntil([] { return ErrorChannelMsg->Linked; }) &&
+            !testing::Listed(GetCurrentThreadId())) {
+            kill(receiver, SIGKILL);
+            WaitChild(receiver);
+            c.Skip("this user runs more than 30 processes: the task list does not list the sender");
+            return;
+        }
+        c.Expect(ErrorChannelMsg->Linked, "the error channel did not link");
+
+        std::array<TErrorRec, 3> sent{};
+        std::string expected;
+        for (std::size_t i = 0; i < sent.size(); ++i) {
+            expected += Report(sent[i], 0, static_cast<std::uint8_t>(8 + i), "to the channel");
+        }
+        c.Expect(ReadFile(log) == unlinkedBytes, "a record sent through the channel hit the log");
+        c.Expect(ScenarioDialogs().Messages().empty(), "a message was shown while sending");
+
+        // The receiver frees nothing: its three slots are full now.
+        TErrorRec overflow{};
+        const std::string overflowBytes = Report(overflow, 0, 10, "buffer full");
+        c.Expect(ScenarioDialogs().Messages() == std::vector<std::string>{MsgBufferFull},
+                 "expected the buffer-full message");
+        c.Expect(ReadFile(log) == unlinkedBytes + overflowBytes,
+                 "the record of a full buffer is not in the log file");
+        // Err2File 1 goes to the log file even when linked.
+        TErrorRec toFile{};
+        const std::string toFileBytes = Report(toFile, 1, 6, "to the file");
+        c.Expect(ReadFile(log) == unlinkedBytes + overflowBytes + toFileBytes,
+                 "Err2File 1 did not go to the log file");
+
+        c.Expect(PostThreadMessageA(ErrorChannelMsg->ReceiverThread, kHandOver, 0, 0),
+                 "cannot reach the receiver");
+        std::string received;
+        char buf[720];
+        for (ssize_t n; (n = read(items[0], buf, sizeof buf)) > 0;) {
+            received.append(buf, static_cast<std::size_t>(n));
+        }
+        close(items[0]);
+        c.Expect(WaitChild(receiver) == 0, "the receiver did not finish");
+        c.Expect(received.size() == 3 * 720, "expected three 720-byte items");
+        c.Expect(received == expected, "the items differ from the reported records");
+    }));
+}
+
+TEST(StartUp, ErrorChannelIsAnUnlinkedSenderAndMapServerExists) {
+    ExpectScenario(RunScenario(4, [](Checks& c) {
+        c.Expect(ErrorChannelMsg != nullptr, "no error channel");
+        c.Expect(ErrorChannel == &ErrorChannelMsg->Port(), "ReportError does not see the channel");
+        const TCErrorMsg& ch = *ErrorChannelMsg;
+        c.Expect(ch.Opened && ch.Role == 0, "not opened as a sender");
+        c.Expect(ch.ItemSize == 720 && ch.ChannelId == 2, "item size or channel id");
+        c.Expect(ch.Count == 100 && ch.NamePrefix == ShortString("U_ERROR"), "count or prefix");
+        c.Expect(ch.Owner() == nullptr && ch.Name.empty(), "owner or name");
+        c.Expect(ch.Scratch != nullptr && !ch.Linked && !ch.SlotHeld, "linked or holding a slot");
+        c.Expect(!MsgHookEnabled && !HasOnMessage(), "a message hook is installed");
+        c.Expect(MsgTaskList != nullptr && MsgTaskList->Initialized == 1, "no MsgTaskList");
+        c.Expect(!MapServer.Empty(), "no name server");
+        PInstallMsgHook();
+        c.Expect(!HasOnMessage(), "PInstallMsgHook installed a hook with the switch off");
+        // Unlinked, a routed record goes to the log file and nothing is shown.
+        TErrorRec rec{};
+        const std::string bytes = Report(rec, 2, 8, "unlinked");
+        c.Expect(ReadFile(ErrorLogName(rec)) == bytes, "record not in the log file");
+        c.Expect(ScenarioDialogs().shown.empty(), "a box was shown");
+        DoneUnitU_msg();
+        c.Expect(MapServer.Empty(), "shut-down kept the name server");
+    }));
+}
+
+// Run by the test below as a copy of this program named "PALIXOND.EXE".
+TEST(StartUp, PalixondChild) {
+    if (ExeFileName() != "PALIXOND.EXE") {
+        GTEST_SKIP() << "runs only as PALIXOND.EXE";
+    }
+    InitUnitU_BUFFER();
+    InitUnitU_TaskL();
+    InitUnitU_msg();
+    EXPECT_TRUE(MapServer.Empty());
+    EXPECT_NE(MsgTaskList, nullptr);
+}
+
+TEST(StartUp, TheMessageServerProgramCreatesNoNameServer) {
+    char tmpl[] = "/tmp/tavimo-palixond-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::filesystem::path copy = std::filesystem::path(tmpl) / "PALIXOND.EXE";
+    std::filesystem::copy_file(ExeName(), copy);
+    const pid_t child = fork();
+    if (child == 0) {
+        execl(copy.c_str(), "PALIXOND.EXE", "--gtest_filter=StartUp.PalixondChild", nullptr);
+        _exit(127);
+    }
+    const int code = WaitChild(child);
+    std::filesystem::remove_all(tmpl);
+    EXPECT_EQ(code, 0);
+}
+
+class ManagerAlone : public ::testing::Test {
+protected:
+    ScriptedDialogs dialogs;
+};
+
+TEST_F(ManagerAlone, KindsGiveTheirItemSizeAndChannel) {
+    TCGestMsg plain;
+    TCErrorMsg error;
+    EXPECT_EQ(plain.FItemSize(), 2000);
+    EXPECT_EQ(plain.FChannelId(), 0);
+    EXPECT_EQ(error.FItemSize(), 720);
+    EXPECT_EQ(error.FChannelId(), 2);
+    EXPECT_FALSE(plain.Opened || plain.SlotHeld || plain.Linked);
+}
+
+TEST_F(ManagerAlone, OpensOnce) {
+    TestMsg m(64, 1);
+    m.POpen(0, 0, 1, 0, 5, "FIRST");
+    std::byte* scratch = m.Scratch;
+    m.POpen(0, 0, 1, 1, 9, "SECOND");
+    EXPECT_EQ(m.Role, 0);
+    EXPECT_EQ(m.Count, 5);
+    EXPECT_EQ(m.NamePrefix, ShortString("FIRST"));
+    EXPECT_EQ(m.Scratch, scratch);
+    EXPECT_EQ(m.ItemSize, 64);
+    EXPECT_EQ(m.ChannelId, 1);
+}
+
+TEST_F(ManagerAlone, UnlinkedSenderGivesScratchAndRefusesToSend) {
+    TestMsg m(64, 1);
+    m.POpen(0, 0, 1, 0, 5, "X");
+    EXPECT_EQ(m.FGetSendSlot(), m.Scratch);
+    EXPECT_FALSE(m.FSendSlot());
+    EXPECT_FALSE(m.SlotHeld);
+    EXPECT_EQ(dialogs.Messages(), (std::vector<std::string>{MsgNotLinked, MsgNotLinked}));
+    EXPECT_EQ(std::string(MsgNotLinked), "Emetteur non link\xE9 !");
+}
+
+TEST_F(ManagerAlone, ReceiverAsHookComplainsAtEveryMessage) {
+    TestMsg m(64, 1);
+    m.Role = 1;
+    for (std::uint32_t number : {LinkOffer, ItemSent, 42u}) {
+        TMsg msg{number, 1, 1};
+        bool handled = false;
+        m.PAppMessage(msg, handled);
+        EXPECT_FALSE(handled);
+    }
+    EXPECT_EQ(dialogs.Messages(), std::vector<std::string>(3, MsgWrongHandler));
+    EXPECT_FALSE(m.Linked);
+}
+
+TEST_F(ManagerAlone, ReceiverWithoutNameServerRaisesTheAutomationError) {
+    MapServer.Clear();
+    TestMsg m(64, 1);
+    m.Name = "NoServer";
+    EXPECT_THROW(m.POpen(0, 0, 1, 1, 3, "TAVIMO-TEST-"), EOleError);
+}
+
+TEST_F(ManagerAlone, MappingNameIsPrefixThenNameCutTo255) {
+    TestMsg m(64, 1);
+    m.NamePrefix = "U_ERROR";
+    m.Name = "Mon";
+    EXPECT_EQ(m.MappingName(), ShortString("U_ERRORMon"));
+    m.NamePrefix = ShortString(std::string(200, 'p'));
+    m.Name = ShortString(std::string(100, 'n'));
+    EXPECT_EQ(m.MappingName().str(), std::string(200, 'p') + std::string(55, 'n'));
+}
+
+} // namespace
+} // namespace tavimo

@@ -1,0 +1,139 @@
+#pragma once
+// A scenario between real processes, run apart from the test runner: in a
+// child process in a fresh current directory, and, when the tests run as root,
+// under a user id of its own. The task list then lists only the scenario's
+// processes (it lists the calling user's processes, at most 30), the thread
+// queues, the name server's table and the shared mappings are that user's,
+// and two scenarios that run at once never answer each other's link offers.
+//
+// The child reports each failed check as a line of text; the test prints them.
+
+#include "framework/u_buffer/u_buffer.h"
+#include "framework/u_msg/error_msg.h"
+#include "framework/u_msg/u_msg.h"
+#include "framework/u_taskl/task_list.h"
+#include "framework/u_taskl/u_taskl.h"
+#include "platform/core/scripted_dialogs.h"
+#include "tests/messaging/child_process.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <grp.h>
+#include <string>
+#include <unistd.h>
+
+namespace tavimo::testing {
+
+class Checks {
+public:
+    void Expect(bool ok, const std::string& what) {
+        if (!ok) {
+            failures += what + "\n";
+        }
+    }
+    // The scenario cannot run here (reported as a skip, not a failure).
+    void Skip(const std::string& why) { skip = why; }
+    std::string failures;
+    std::string skip;
+};
+
+struct ScenarioResult {
+    int exitCode = -1;
+    std::string failures;
+    std::string skip;
+};
+
+// Starts the framework's units as the program does before its window exists.
+inline void StartFrameworkUnits() {
+    InitUnitU_BUFFER();
+    InitUnitU_TaskL();
+    InitUnitU_msg();
+    InitErrorChannel();
+}
+
+// Pumps the calling thread's queue until `done` or `seconds` have passed.
+inline bool PumpUntil(const std::function<bool()>& done, int seconds = 10) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end) {
+            return false;
+        }
+        PumpThreadMessages(50);
+    }
+    return true;
+}
+
+// True when the task list lists `thread` as the first thread of a task.
+inline bool Listed(ThreadId thread) {
+    const TaskNameList* names = MsgTaskList->_FGetTaskNameList();
+    const std::size_t count = names == nullptr ? 0 : names->size();
+    return std::find(MsgTaskList->TaskThreadIds.begin(),
+                     MsgTaskList->TaskThreadIds.begin() + static_cast<long>(count),
+                     thread) != MsgTaskList->TaskThreadIds.begin() + static_cast<long>(count);
+}
+
+// Runs `body` in a child: user id 47000 + `slot` when root, a fresh current
+// directory, scripted message boxes, the framework's units started.
+inline ScenarioResult RunScenario(unsigned slot, const std::function<void(Checks&)>& body) {
+    char tmpl[] = "/tmp/tavimo-scenario-XXXXXX";
+    const char* dir = mkdtemp(tmpl);
+    ScenarioResult result;
+    if (dir == nullptr) {
+        result.failures = "no temporary directory";
+        return result;
+    }
+    const bool root = geteuid() == 0;
+    const uid_t uid = 47000 + slot;
+    if (root && chown(dir, uid, uid) != 0) {
+        result.failures = "cannot hand the directory to the scenario's user";
+        return result;
+    }
+    int report[2];
+    if (pipe(report) != 0) {
+        result.failures = "no pipe";
+        return result;
+    }
+    const std::string where(dir);
+    const pid_t child = StartChild([&] {
+        close(report[0]);
+        Checks checks;
+        if (root && (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0)) {
+            checks.Expect(false, "cannot switch to the scenario's user");
+        } else if (chdir(where.c_str()) != 0) {
+            checks.Expect(false, "cannot enter the scenario's directory");
+        } else {
+            ScriptedDialogs dialogs;
+            StartFrameworkUnits();
+            body(checks);
+        }
+        const std::string text = checks.skip.empty() ? checks.failures : "SKIP " + checks.skip;
+        (void)!write(report[1], text.data(), text.size());
+        close(report[1]);
+        return checks.failures.empty() ? 0 : 1;
+    });
+    close(report[1]);
+    std::string text;
+    char buf[512];
+    for (ssize_t n; (n = read(report[0], buf, sizeof buf)) > 0;) {
+        text.append(buf, static_cast<std::size_t>(n));
+    }
+    close(report[0]);
+    result.exitCode = WaitChild(child);
+    if (text.rfind("SKIP ", 0) == 0) {
+        result.skip = text.substr(5);
+    } else {
+        result.failures = text;
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(where, ignored);
+    return result;
+}
+
+// The scripted boxes the scenario's child installed.
+inline ScriptedDialogs& ScenarioDialogs() {
+    return static_cast<ScriptedDialogs&>(Dialogs());
+}
+
+} // namespace tavimo::testing

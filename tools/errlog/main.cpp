@@ -1,0 +1,85 @@
+// tavimo-errlog FILE [--json]: prints the records of an error log file.
+//
+// Exit status: 0 every byte of the file belongs to a whole record; 3 the file
+// ends in a damaged tail shorter than a record (the whole records before it
+// are printed, and the tail is reported on standard error); 1 the file cannot
+// be read; 2 wrong usage.
+
+#include "errlog_format.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view Usage =
+    "usage: tavimo-errlog FILE [--json]\n"
+    "Prints each 720-byte record of an error log file: code, sub-code, unit, class,\n"
+    "trace path, text and program file. With --json, one JSON object per line.\n";
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string file;
+    bool json = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--json") {
+            json = true;
+        } else if (arg == "-h" || arg == "--help") {
+            std::cout << Usage;
+            return 0;
+        } else if (arg.starts_with("-") && arg != "-") {
+            std::cerr << "tavimo-errlog: unknown option " << arg << '\n' << Usage;
+            return 2;
+        } else if (file.empty()) {
+            file = arg;
+        } else {
+            std::cerr << Usage;
+            return 2;
+        }
+    }
+    if (file.empty()) {
+        std::cerr << Usage;
+        return 2;
+    }
+
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        std::cerr << "tavimo-errlog: cannot read " << file << ": " << std::strerror(errno) << '\n';
+        return 1;
+    }
+    tavimo::TErrorRec rec;
+    std::size_t index = 0;
+    std::size_t tail = 0;
+    for (;;) {
+        in.read(reinterpret_cast<char*>(&rec), sizeof rec);
+        const auto got = static_cast<std::size_t>(in.gcount());
+        if (got == sizeof rec) {
+            if (json) {
+                std::cout << tavimo::errlog::FormatJson(rec, index) << '\n';
+            } else {
+                std::cout << (index == 0 ? "" : "\n") << tavimo::errlog::FormatText(rec, index);
+            }
+            ++index;
+            continue;
+        }
+        tail = got;
+        break;
+    }
+    if (in.bad()) {
+        std::cerr << "tavimo-errlog: read error in " << file << " after " << index << " records\n";
+        return 1;
+    }
+    std::cout.flush();
+    if (tail != 0) {
+        std::cerr << "tavimo-errlog: " << file << ": damaged tail of " << tail
+                  << " bytes at offset " << index * sizeof rec << " (not a whole record)\n";
+        return 3;
+    }
+    return 0;
+}
