@@ -34,6 +34,33 @@ install(FILES ${_tavimo_desktop_src}/${TAVIMO_APP_ID}.desktop
 install(FILES ${_tavimo_gen}/${TAVIMO_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
+# The window icon: the SVG for any size, and PNGs rendered from it at build
+# time for the fixed sizes that menus and task bars ask for.
+set(TAVIMO_ICON_SVG ${PROJECT_SOURCE_DIR}/resources/pictures/tavimo.svg)
+set(_tavimo_icons)
+if(EXISTS ${TAVIMO_ICON_SVG})
+  install(FILES ${TAVIMO_ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+          RENAME ${TAVIMO_APP_ID}.svg)
+  find_program(TAVIMO_RSVG_CONVERT rsvg-convert)
+  if(TAVIMO_RSVG_CONVERT)
+    foreach(_size 16 22 24 32 48 64 128 256)
+      set(_png ${_tavimo_gen}/icons/${_size}x${_size}/${TAVIMO_APP_ID}.png)
+      add_custom_command(
+        OUTPUT ${_png}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${_tavimo_gen}/icons/${_size}x${_size}
+        COMMAND ${TAVIMO_RSVG_CONVERT} --width ${_size} --height ${_size} --keep-aspect-ratio
+                --output ${_png} ${TAVIMO_ICON_SVG}
+        DEPENDS ${TAVIMO_ICON_SVG}
+        VERBATIM)
+      list(APPEND _tavimo_icons ${_png})
+      install(FILES ${_png}
+              DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${_size}x${_size}/apps)
+    endforeach()
+  else()
+    message(WARNING "rsvg-convert not found (librsvg2-bin): only the scalable icon is installed")
+  endif()
+endif()
+
 # Manual pages, compressed as Debian ships them.
 set(_tavimo_manpages)
 foreach(_page tavimo.1 tavimo-convert.1)
@@ -48,7 +75,7 @@ foreach(_page tavimo.1 tavimo-convert.1)
 endforeach()
 install(FILES ${_tavimo_manpages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-add_custom_target(tavimo_install_data ALL DEPENDS ${_tavimo_manpages})
+add_custom_target(tavimo_install_data ALL DEPENDS ${_tavimo_manpages} ${_tavimo_icons})
 
 # The Debian package.
 set(CPACK_GENERATOR DEB)

@@ -78,17 +78,21 @@ int ConversionFailed(std::string_view message) {
     return kConversionFailed;
 }
 
+// One line a currency: code, fixed rate as the rate field shows it, name.
 void ListCurrencies() {
+    auto line = [](std::string_view code, Extended rate, std::string_view name) {
+        std::string text(code);
+        text += "  ";
+        text += FormatFixed(rate, 7, 5);
+        text.resize(17, ' ');
+        text += name;
+        PrintLine(stdout, text);
+    };
     for (const CurrencyRow& row : FoundingCurrencies()) {
         const std::optional<CurrencySide> side = FindCurrency(row.Name.view());
-        std::string line(side ? CurrencyCode(*side) : std::string_view());
-        line += "  ";
-        line += FormatFixed(Real48ToExtended(row.Rate), 7, 5);
-        line.resize(16, ' ');
-        line += row.Name.view();
-        PrintLine(stdout, line);
+        line(side ? CurrencyCode(*side) : "", Real48ToExtended(row.Rate), row.Name.view());
     }
-    PrintLine(stdout, "EUR  1               Euro");
+    line("EUR", 1, "Euro");
 }
 
 struct Options {

@@ -38,7 +38,7 @@ public:
     std::string FReadFMapName(std::int32_t handle);
     std::int32_t FReadFMapSize(std::int32_t handle);
 
-    OleValue Invoke(std::string_view method, std::span<OleArg> args) override;
+    OleValue Invoke(std::string_view method, std::span<const OleArg> args) override;
 
 private:
     std::string tablePath_;

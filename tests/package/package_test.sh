@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# The Debian package as a user gets it: made with cpack, unpacked with dpkg -x
+# into a scratch folder, its metadata validated, and the unpacked program
+# started from there under Xvfb, far from the build tree: it must show its
+# window and find its help file beside itself.
+#
+# Usage: package_test.sh BUILD_DIR SCRATCH_DIR APP_ID
+# Exit status 77 (a skip) only when a tool it needs is not installed.
+set -euo pipefail
+
+build=$1
+scratch=$2
+app_id=$3
+
+skip() {
+    echo "SKIPPED: $*"
+    exit 77
+}
+fail() {
+    echo "FAILED: $*" >&2
+    exit 1
+}
+check() { # check DESCRIPTION COMMAND...
+    local what=$1
+    shift
+    "$@" || fail "$what"
+    echo "ok: $what"
+}
+
+for tool in cpack dpkg-deb dpkg-shlibdeps Xvfb xdotool appstreamcli desktop-file-validate; do
+    command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/install-deps installs it)"
+done
+
+rm -rf "$scratch"
+mkdir -p "$scratch"
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    wait 2>/dev/null || true
+}
+trap cleanup EXIT
+
+# 1. The package.
+if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/cpack" >"$scratch/cpack.log" 2>&1; then
+    cat "$scratch/cpack.log"
+    fail "cpack made no package"
+fi
+debs=("$scratch"/cpack/*.deb)
+[ -f "${debs[0]}" ] || fail "no .deb in $scratch/cpack"
+deb=${debs[0]}
+echo "package: $(basename "$deb")"
+
+# 2. Its dependencies are what dpkg-shlibdeps found: the Qt 6 libraries the
+# program links, and no sanitizer runtime.
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+for lib in libqt6core6 libqt6gui6 libqt6widgets6 libc6 libstdc++6; do
+    check "Depends names $lib" grep -Eq "(^|, )$lib( |,|$)" <<<"$depends"
+done
+check "Depends names no sanitizer runtime" bash -c '! grep -Eq "libasan|libubsan" <<<"$1"' _ "$depends"
+
+# 3. Unpacked as dpkg would install it.
+root=$scratch/root
+dpkg -x "$deb" "$root"
+for file in \
+    usr/bin/tavimo usr/bin/tavimo-convert \
+    usr/share/tavimo/Zelmar.hlp \
+    "usr/share/applications/$app_id.desktop" "usr/share/metainfo/$app_id.metainfo.xml" \
+    "usr/share/icons/hicolor/scalable/apps/$app_id.svg" \
+    usr/share/man/man1/tavimo.1.gz usr/share/man/man1/tavimo-convert.1.gz; do
+    check "package holds /$file" test -s "$root/$file"
+done
+for size in 16 24 32 48 64 128 256; do
+    png=$root/usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png
+    check "icon ${size}x${size} is a ${size}x${size} PNG" \
+        bash -c 'file -b "$1" | grep -q "PNG image data, $2 x $2"' _ "$png" "$size"
+done
+check "no file of the build tree is named in the programs" \
+    bash -c '! grep -lF "$1" "$2"/usr/bin/*' _ "$build" "$root"
+
+# 4. Desktop entry and AppStream metadata.
+check "desktop-file-validate passes" \
+    desktop-file-validate "$root/usr/share/applications/$app_id.desktop"
+check "appstreamcli validate passes" \
+    appstreamcli validate --no-net "$root/usr/share/metainfo/$app_id.metainfo.xml"
+check "appstreamcli validate-tree passes (entry, metadata and icon agree)" \
+    appstreamcli validate-tree --no-net "$root"
+
+# 5. The unpacked command-line converter.
+out=$(LC_ALL=C "$root/usr/bin/tavimo-convert" 100 --from "Deutsche Mark" --euro --decimals 2)
+check "unpacked tavimo-convert prints 51.13 (got '$out')" test "$out" = "51.13"
+
+# 6. The unpacked program under Xvfb, with an empty home and settings folder,
+# started from a folder of its own.
+mkdir -p "$scratch/home" "$scratch/config" "$scratch/run"
+exec 3>"$scratch/display"
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 >"$scratch/xvfb.log" 2>&1 &
+pids+=($!)
+exec 3>&-
+for _ in $(seq 100); do
+    [ -s "$scratch/display" ] && break
+    sleep 0.1
+done
+display=:$(head -n1 "$scratch/display")
+[ "$display" != ":" ] || fail "Xvfb did not start: $(cat "$scratch/xvfb.log")"
+echo "display: $display"
+
+(cd "$scratch/run" && exec env -i PATH=/usr/bin:/bin HOME="$scratch/home" \
+    XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/run" DISPLAY="$display" \
+    QT_QPA_PLATFORM=xcb LC_ALL=de_DE.UTF-8 "$root/usr/bin/tavimo" >"$scratch/tavimo.log" 2>&1) &
+pids+=($!)
+
+find_window() { # find_window NAME-REGEX: the id of the first visible window so named
+    local id
+    for _ in $(seq 150); do
+        id=$(DISPLAY=$display xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1) || true
+        if [ -n "$id" ]; then
+            echo "$id"
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+window=$(find_window '^Tavimo für Windows 95 V2\.0$') ||
+    fail "the unpacked program showed no window; its output: $(cat "$scratch/tavimo.log")"
+echo "ok: the window shows (id $window)"
+
+# 7. Help: a click on the help button opens the help window, which shows the
+# installed help file's contents.
+DISPLAY=$display xdotool mousemove --window "$window" 56 124 click 1
+help=$(find_window "$HELP_WINDOW_NAME") ||
+    fail "no help window after a click on the help button; output: $(cat "$scratch/tavimo.log")"
+echo "ok: the help window shows (id $help)"
+
+echo "package test passed"
