@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -82,7 +83,8 @@ int main(int argc, char** argv) {
     sigaction(SIGINT, &stop, nullptr);
     sigaction(SIGTERM, &stop, nullptr);
 
-    TCErrorMsg* receiver = nullptr;
+    // Released at the end, which also removes the shared buffer's name.
+    std::unique_ptr<TCErrorMsg> receiver;
     long received = 0;
     bool outputFailed = false;
     try {
@@ -90,7 +92,7 @@ int main(int argc, char** argv) {
         InitUnitU_TaskL();
         InitUnitU_msg();
         OpenApplicationQueue();
-        receiver = new TCErrorMsg(nullptr);
+        receiver = std::make_unique<TCErrorMsg>(nullptr);
         // One mapping per monitor: a second monitor must not lay its header
         // over the first one's.
         receiver->Name = ShortString("ErrMon" + std::to_string(getpid()));
@@ -146,6 +148,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "tavimo-errmon: %s\n", error.what());
         }
     }
+    SetOnMessage(nullptr);
     DoneUnitU_msg();
     return outputFailed ? 1 : 0;
 }
