@@ -244,6 +244,15 @@ TEST(ErrorChannel, CarriesRecordsToTheReceiverAndFallsBackToTheLogFile) {
             c.Skip("this user runs more than 30 processes: the task list does not list the sender");
             return;
         }
+        if (ErrorChannelMsg->Linked &&
+            ErrorChannelMsg->ReceiverThread != static_cast<std::uint32_t>(receiver)) {
+            // Only without a user of its own (not root): another test's receiver
+            // on channel 2 made its offer first.
+            kill(receiver, SIGKILL);
+            testing::WaitChild(receiver);
+            c.Skip("another receiver on channel 2 offered first");
+            return;
+        }
         c.Expect(ErrorChannelMsg->Linked, "the error channel did not link");
 
         std::array<TErrorRec, 3> sent{};
