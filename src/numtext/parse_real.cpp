@@ -53,15 +53,31 @@ struct ScannedReal {
     std::size_t rest_begin = 0;
 };
 
-// Adds a mantissa digit to the leading integer while it has fewer than 19
-// significant digits (below 10^19, so exact in 64 bits and in extended).
-inline void Gather(ScannedReal& scan, int& significant, char c, std::size_t next) {
-    if (significant < 19) {
-        scan.leading = scan.leading * 10 + static_cast<std::uint64_t>(c - '0');
-        significant += scan.leading != 0 ? 1 : 0;
-        scan.rest_begin = next;
+// Reads a run of mantissa digits from text[i]. The first 19 significant
+// digits of the mantissa go into `leading` (below 10^19, so exact in 64 bits
+// and in extended); `rest` is where the digits that did not fit begin.
+struct DigitGatherer {
+    std::uint64_t leading = 0;
+    int significant = 0;
+    std::size_t rest = 0;
+
+    std::size_t Run(std::string_view text, std::size_t i) {
+        const std::size_t size = text.size();
+        for (; i < size && significant < 19; ++i) {
+            const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+            if (digit > 9) {
+                return i;
+            }
+            leading = leading * 10 + digit;
+            significant += leading != 0 ? 1 : 0;
+            rest = i + 1;
+        }
+        while (i < size && IsDigit(text[i])) {
+            ++i;
+        }
+        return i;
     }
-}
+};
 
 // Steps 1 to 5: the shape of the text.
 ScannedReal Scan(std::string_view text, char separator) {
@@ -76,22 +92,18 @@ ScannedReal Scan(std::string_view text, char separator) {
         ++i;
     }
     scan.mantissa_begin = i;
-    scan.rest_begin = i;
-    int significant = 0;
-    while (i < size && IsDigit(text[i])) {
-        Gather(scan, significant, text[i], i + 1);
-        ++i;
-    }
+    DigitGatherer gatherer;
+    gatherer.rest = i;
+    i = gatherer.Run(text, i);
     if (i < size && text[i] == separator) {
         ++i;
         const std::size_t first = i;
-        while (i < size && IsDigit(text[i])) {
-            Gather(scan, significant, text[i], i + 1);
-            ++i;
-        }
+        i = gatherer.Run(text, i);
         scan.fraction_digits = static_cast<std::int64_t>(i - first);
     }
     scan.mantissa_end = i;
+    scan.leading = gatherer.leading;
+    scan.rest_begin = gatherer.rest;
     if (i == scan.mantissa_begin) {
         return scan;
     }
