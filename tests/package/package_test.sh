@@ -66,7 +66,7 @@ root=$scratch/root
 dpkg -x "$deb" "$root"
 for file in \
     usr/bin/tavimo usr/bin/tavimo-convert \
-    usr/share/tavimo/Zelmar.hlp \
+    usr/share/tavimo/help/Zelmar.hlp \
     "usr/share/applications/$app_id.desktop" "usr/share/metainfo/$app_id.metainfo.xml" \
     "usr/share/icons/hicolor/scalable/apps/$app_id.svg" \
     usr/share/man/man1/tavimo.1.gz usr/share/man/man1/tavimo-convert.1.gz; do
@@ -91,6 +91,12 @@ check "appstreamcli validate-tree passes (entry, metadata and icon agree)" \
 # 5. The unpacked command-line converter.
 out=$(LC_ALL=C "$root/usr/bin/tavimo-convert" 100 --from "Deutsche Mark" --euro --decimals 2)
 check "unpacked tavimo-convert prints 51.13 (got '$out')" test "$out" = "51.13"
+
+# The help window takes the help file's title; mark the unpacked copy's.
+help_title="Hilfe aus dem Paket $$"
+sed -i "s|<title>[^<]*</title>|<title>$help_title</title>|" "$root/usr/share/tavimo/help/Zelmar.hlp"
+check "the unpacked help file has a title to mark" grep -q "<title>$help_title</title>" \
+    "$root/usr/share/tavimo/help/Zelmar.hlp"
 
 # 6. The unpacked program under Xvfb, with an empty home and settings folder,
 # started from a folder of its own.
@@ -129,11 +135,14 @@ window=$(find_window '^Tavimo für Windows 95 V2\.0$') ||
     fail "the unpacked program showed no window; its output: $(cat "$scratch/tavimo.log")"
 echo "ok: the window shows (id $window)"
 
-# 7. Help: a click on the help button opens the help window, which shows the
-# installed help file's contents.
+# 7. Help: a click on the help button (40, 112; 33 x 25) opens the help
+# window, titled with the help file's title. The unpacked copy got a title of
+# its own above, so the title proves that the file came from the package.
 DISPLAY=$display xdotool mousemove --window "$window" 56 124 click 1
-help=$(find_window "$HELP_WINDOW_NAME") ||
-    fail "no help window after a click on the help button; output: $(cat "$scratch/tavimo.log")"
-echo "ok: the help window shows (id $help)"
+help=$(find_window "^$help_title\$") ||
+    fail "no help window from the packaged help file after a click on the help button; output: $(cat "$scratch/tavimo.log")"
+echo "ok: the help window shows the packaged help file (id $help)"
+check "the program reported no missing picture or file" \
+    bash -c '! grep -Eiq "cannot|could not|svg|not found" "$1"' _ "$scratch/tavimo.log"
 
 echo "package test passed"
