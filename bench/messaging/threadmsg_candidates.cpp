@@ -96,7 +96,39 @@ void MeasureFifo(const std::string& dir) {
     }
     const double s = Seconds(start);
     waitpid(child, nullptr, 0);
-    std::printf("fifo: %.0f posts/s to a reading target, %d failed\n", kPosts / s, failed);
+    std::printf("fifo, opened per post: %.0f posts/s to a reading target, %d failed\n", kPosts / s,
+                failed);
+
+    // The same with the write end kept open between posts.
+    rd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    fcntl(rd, F_SETPIPE_SZ, 1 << 20);
+    const pid_t reader = fork();
+    if (reader == 0) {
+        Msg buf[512];
+        long got = 0;
+        while (got < kPosts) {
+            const ssize_t n = read(rd, buf, sizeof buf);
+            if (n > 0) {
+                got += n / static_cast<long>(sizeof(Msg));
+            }
+        }
+        _exit(0);
+    }
+    close(rd);
+    const int wr = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    const auto kept = std::chrono::steady_clock::now();
+    failed = 0;
+    for (int i = 0; i < kPosts; ++i) {
+        const Msg m{1, static_cast<std::uint32_t>(i), 0};
+        while (write(wr, &m, sizeof m) != static_cast<ssize_t>(sizeof m)) {
+            ++failed; // full for a moment: the reader is behind
+        }
+    }
+    const double k = Seconds(kept);
+    waitpid(reader, nullptr, 0);
+    close(wr);
+    std::printf("fifo, write end kept: %.0f posts/s to a reading target, %d full retries\n",
+                kPosts / k, failed);
     unlink(path.c_str());
 }
 

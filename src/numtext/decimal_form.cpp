@@ -108,6 +108,16 @@ int CompareWithMidpoint(std::uint64_t m, int e, int k, std::uint64_t i) {
     return Compare(lhs, rhs);
 }
 
+// |x| = m * 2^e with 2^63 <= m < 2^64 for a finite non-zero x (subnormals
+// have the exponent of the smallest normal value).
+void Normalise(const ExtendedBits& bits, std::uint64_t& m, int& e) {
+    m = bits.significand;
+    e = std::max(bits.biased_exponent, 1) - ExtendedBias - 63;
+    const int shift = std::countl_zero(m);
+    m <<= shift;
+    e -= shift;
+}
+
 // floor(log10(2^p)) within one for |p| <= 20000.
 int EstimateLog10Pow2(int p) {
     return static_cast<int>((static_cast<std::int64_t>(p) * 1292913986LL) >> 32);
@@ -136,6 +146,17 @@ void WriteDigits9(std::uint32_t value, char* out) {
 
 } // namespace
 
+int CompareWithMidpoint(Extended x, int k, std::uint64_t i) {
+    const ExtendedBits bits = DecomposeExtended(x);
+    if (bits.significand == 0) {
+        return -1;
+    }
+    std::uint64_t m = 0;
+    int e = 0;
+    Normalise(bits, m, e);
+    return CompareWithMidpoint(m, e, k, i);
+}
+
 void WriteDigits18(std::uint64_t value, char* out) {
     WriteDigits9(static_cast<std::uint32_t>(value / 1000000000), out);
     WriteDigits9(static_cast<std::uint32_t>(value % 1000000000), out + 9);
@@ -149,11 +170,8 @@ Decimal18 ToDecimal18(Extended x) {
         return result;
     }
     result.negative = bits.negative;
-    // |x| = m * 2^e; subnormals have the exponent of the smallest normal.
-    int e = std::max(bits.biased_exponent, 1) - ExtendedBias - 63;
-    const int shift = std::countl_zero(m);
-    m <<= shift;
-    e -= shift;
+    int e = 0;
+    Normalise(bits, m, e);
 
     int k = 17 - EstimateLog10Pow2(e + 63);
     std::uint64_t integer = 0;

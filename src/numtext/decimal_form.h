@@ -21,6 +21,11 @@ struct Decimal18 {
 // x must be finite.
 Decimal18 ToDecimal18(Extended x);
 
+// The exact sign of |x| * 10^k - (i + 1/2), from big-integer arithmetic: what
+// ToDecimal18 falls back on when |x| * 10^k lies too near a midpoint for its
+// 128-bit estimate to decide. x finite, |k| <= 5000, i < 2^63.
+int CompareWithMidpoint(Extended x, int k, std::uint64_t i);
+
 // Writes the 18 digits of 10^17 <= value < 10^18 to out[0..17].
 void WriteDigits18(std::uint64_t value, char* out);
 

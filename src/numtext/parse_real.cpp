@@ -47,7 +47,21 @@ struct ScannedReal {
     std::size_t mantissa_end = 0;
     std::int64_t fraction_digits = 0;
     std::int64_t exponent = 0;
+    // The first 19 significant digits as an integer, and where the digits
+    // that did not fit begin.
+    std::uint64_t leading = 0;
+    std::size_t rest_begin = 0;
 };
+
+// Adds a mantissa digit to the leading integer while it has fewer than 19
+// significant digits (below 10^19, so exact in 64 bits and in extended).
+inline void Gather(ScannedReal& scan, int& significant, char c, std::size_t next) {
+    if (significant < 19) {
+        scan.leading = scan.leading * 10 + static_cast<std::uint64_t>(c - '0');
+        significant += scan.leading != 0 ? 1 : 0;
+        scan.rest_begin = next;
+    }
+}
 
 // Steps 1 to 5: the shape of the text.
 ScannedReal Scan(std::string_view text, char separator) {
@@ -62,13 +76,17 @@ ScannedReal Scan(std::string_view text, char separator) {
         ++i;
     }
     scan.mantissa_begin = i;
+    scan.rest_begin = i;
+    int significant = 0;
     while (i < size && IsDigit(text[i])) {
+        Gather(scan, significant, text[i], i + 1);
         ++i;
     }
     if (i < size && text[i] == separator) {
         ++i;
         const std::size_t first = i;
         while (i < size && IsDigit(text[i])) {
+            Gather(scan, significant, text[i], i + 1);
             ++i;
         }
         scan.fraction_digits = static_cast<std::int64_t>(i - first);
@@ -109,26 +127,28 @@ Extended ParseReal(std::string_view text) {
         ThrowNotFloat(text);
     }
 
-    HeldEnvironment held;
     // Step 6: M = M * 10 + digit, each step rounded to nearest extended. While
-    // M stays below 10^19 every step is exact, so the first 19 digits are
-    // gathered in an integer and converted once, which gives the same value.
-    std::size_t i = scan.mantissa_begin;
-    std::uint64_t exact = 0;
-    int gathered = 0;
-    for (; i < scan.mantissa_end && gathered < 19; ++i) {
-        const char c = text[i];
-        if (c == separator) {
-            continue;
-        }
-        exact = exact * 10 + static_cast<std::uint64_t>(c - '0');
-        if (exact != 0) {
-            ++gathered;
-        }
+    // M stays below 10^19 every step is exact, so the scan gathers the first
+    // 19 significant digits in an integer, which gives the same value.
+    const std::size_t i = scan.rest_begin;
+    const std::uint64_t exact = scan.leading;
+    const std::int64_t k = scan.exponent - scan.fraction_digits;
+
+    // The common case: M < 10^19 and |K| < 32, one rounded operation by
+    // T(|K|). The result lies between 10^-31 and 10^50 (or is zero), so no
+    // floating-point error can arise and the environment need not be held.
+    const bool all_gathered =
+        i == scan.mantissa_end || (i + 1 == scan.mantissa_end && text[i] == separator);
+    if (all_gathered && k > -32 && k < 32) {
+        Extended m = static_cast<Extended>(exact);
+        m = k >= 0 ? m * pow10::T0[k] : m / pow10::T0[-k];
+        return scan.negative ? -m : m;
     }
+
+    HeldEnvironment held;
     Extended m = static_cast<Extended>(exact);
-    for (; i < scan.mantissa_end; ++i) {
-        const char c = text[i];
+    for (std::size_t j = i; j < scan.mantissa_end; ++j) {
+        const char c = text[j];
         if (c == separator) {
             continue;
         }
@@ -137,7 +157,6 @@ Extended ParseReal(std::string_view text) {
     }
 
     // Step 7: scale by 10^K in at most three rounded steps.
-    const std::int64_t k = scan.exponent - scan.fraction_digits;
     if (k <= -5120) {
         m = 0.0L;
     } else if (k != 0) {

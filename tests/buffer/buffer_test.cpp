@@ -313,6 +313,18 @@ TEST_F(BufferTest, EdgeCases) {
              return e.buf.FAlloc(e.block.Data(), 8818 + 63 * 16);
          },
          std::array{6, 5}, [](Env& e) { EXPECT_EQ(e.block.U8(HdrReady), 0); }},
+        {"FSubscribe without memory",
+         [](Env& e) {
+             e.buf.Pinit(0, 0, 0, 0, 0, Subscriber, e.perr);
+             return e.buf.FSubscribe(nullptr, 0);
+         },
+         std::array{6, 5}, [](Env& e) { EXPECT_EQ(e.buf._PtGlobalMem, nullptr); }},
+        {"FSubscribe on a block off its alignment",
+         [](Env& e) {
+             e.buf.Pinit(0, 0, 0, 0, 0, Subscriber, e.perr);
+             return e.buf.FSubscribe(e.block.Data() + 2, e.block.Size() - 2);
+         },
+         std::array{6, 5}, [](Env& e) { EXPECT_EQ(e.buf._PtGlobalMem, nullptr); }},
         {"PDoneVirt on a local buffer releases its header",
          [](Env& e) {
              e.buf.Pinit(0, 0, 0, 4, 16, Local, e.perr);

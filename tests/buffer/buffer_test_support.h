@@ -1,19 +1,20 @@
 #pragma once
-// Small helpers for the buffer tests: zero-filled 4-byte aligned blocks and
+// Small helpers for the buffer tests: zero-filled blocks (byte arrays from new,
+// so aligned as a view would be, and the storage of whatever the header holds) and
 // little-endian reads of the header's bytes.
 
 #include "framework/u_buffer/u_buffer.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 namespace tavimo::testing {
 
 class Block {
 public:
-    explicit Block(std::size_t size) : words_((size + 3) / 4), size_(size) {}
-    std::byte* Data() { return reinterpret_cast<std::byte*>(words_.data()); }
+    explicit Block(std::size_t size) : bytes_(new std::byte[size]()), size_(size) {}
+    std::byte* Data() { return bytes_.get(); }
     std::size_t Size() const { return size_; }
     std::uint8_t U8(std::size_t off) { return static_cast<std::uint8_t>(Data()[off]); }
     std::uint16_t U16(std::size_t off) {
@@ -30,7 +31,7 @@ public:
     }
 
 private:
-    std::vector<std::uint32_t> words_;
+    std::unique_ptr<std::byte[]> bytes_;
     std::size_t size_;
 };
 

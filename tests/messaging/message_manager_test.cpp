@@ -306,31 +306,30 @@ TEST(StartUp, ErrorChannelIsAnUnlinkedSenderAndMapServerExists) {
     }));
 }
 
-// Run by the test below as a copy of this program named "PALIXOND.EXE".
-TEST(StartUp, PalixondChild) {
-    if (ExeFileName() != "PALIXOND.EXE") {
-        GTEST_SKIP() << "runs only as PALIXOND.EXE";
-    }
-    InitUnitU_BUFFER();
-    InitUnitU_TaskL();
-    InitUnitU_msg();
-    EXPECT_TRUE(MapServer.Empty());
-    EXPECT_NE(MsgTaskList, nullptr);
-}
-
-TEST(StartUp, TheMessageServerProgramCreatesNoNameServer) {
+// The probe's exit code when run as a copy named `name`: 0 when its start-up
+// left MapServer empty, 1 when it created the name server.
+int RunProbeAs(const char* name) {
     char tmpl[] = "/tmp/tavimo-palixond-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const std::filesystem::path copy = std::filesystem::path(tmpl) / "PALIXOND.EXE";
-    std::filesystem::copy_file(ExeName(), copy);
+    if (mkdtemp(tmpl) == nullptr) {
+        return -1;
+    }
+    const std::filesystem::path copy = std::filesystem::path(tmpl) / name;
+    std::filesystem::copy_file(TAVIMO_PALIXOND_PROBE, copy);
     const pid_t child = fork();
     if (child == 0) {
-        execl(copy.c_str(), "PALIXOND.EXE", "--gtest_filter=StartUp.PalixondChild", nullptr);
+        execl(copy.c_str(), name, nullptr);
         _exit(127);
     }
     const int code = WaitChild(child);
     std::filesystem::remove_all(tmpl);
-    EXPECT_EQ(code, 0);
+    return code;
+}
+
+TEST(StartUp, TheMessageServerProgramCreatesNoNameServer) {
+    EXPECT_EQ(RunProbeAs("PALIXOND.EXE"), 0);
+    // The comparison is exact and case-sensitive.
+    EXPECT_EQ(RunProbeAs("palixond.exe"), 1);
+    EXPECT_EQ(RunProbeAs("tavimo"), 1);
 }
 
 class ManagerAlone : public ::testing::Test {

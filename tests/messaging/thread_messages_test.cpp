@@ -90,7 +90,11 @@ TEST_F(ThreadMessages, BusyTargetHoldsAtLeast4096PostsThenRefuses) {
 
 TEST_F(ThreadMessages, PostToAGoneQueueFails) {
     const ThreadId me = GetCurrentThreadId();
+    // The first post keeps its write end; once the reader has gone, a write on
+    // it fails (EPIPE) without ending this process.
+    ASSERT_TRUE(PostThreadMessageA(me, 1, 0, 0));
     CloseThreadQueue();
+    EXPECT_FALSE(PostThreadMessageA(me, 1, 0, 0));
     EXPECT_FALSE(PostThreadMessageA(me, 1, 0, 0));
     EXPECT_FALSE(PostThreadMessageA(0, 1, 0, 0));
     // A thread whose process ended without closing its queue.

@@ -3,11 +3,14 @@
 
 #include "numtext/checked_arith.h"
 #include "numtext/errors.h"
+#include "numtext/fp_environment.h"
 
 #include <gtest/gtest.h>
 
 #include <cfenv>
+#include <cfloat>
 #include <cmath>
+#include <fpu_control.h>
 #include <functional>
 #include <string>
 
@@ -61,6 +64,23 @@ TEST(CheckedArith, FlagsLeftByEarlierWorkDoNotCount) {
     EXPECT_EQ(FloatErrorOf([] { return CheckedDivide(1, 3); }), "no error");
     EXPECT_EQ(FloatErrorOf([] { return CheckedMultiply(2, 3); }), "no error");
     std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+TEST(ArithmeticEnvironment, ExtendedPrecisionRoundToNearestNothingTraps) {
+    fpu_control_t word = 0;
+    _FPU_GETCW(word);
+    const fpu_control_t saved = word;
+    // Double precision, rounding upward, overflow unmasked: what a careless
+    // library might leave behind.
+    word = static_cast<fpu_control_t>((word & ~(_FPU_EXTENDED | _FPU_RC_ZERO | _FPU_MASK_OM)) |
+                                      _FPU_DOUBLE | _FPU_RC_UP);
+    _FPU_SETCW(word);
+    SetArithmeticEnvironment();
+    EXPECT_EQ(std::fegetround(), FE_TONEAREST);
+    volatile Extended one = 1, tiny = std::ldexp(1.0L, -60);
+    EXPECT_NE(one + tiny, one); // 64-bit significand
+    EXPECT_EQ(FloatErrorOf([] { return CheckedMultiply(LDBL_MAX, 2); }), "Floating point overflow");
+    _FPU_SETCW(saved);
 }
 
 } // namespace

@@ -127,6 +127,38 @@ TEST(Decimal18, ExactTiesGoToTheEvenDigitString) {
     EXPECT_EQ(ToDecimal18(999999999999999999.5L).exponent, 19);
 }
 
+// The exact midpoint comparison on its own, over the whole range: the rounded
+// digits d of |x| * 10^k satisfy d - 1/2 <= |x| * 10^k <= d + 1/2.
+TEST(Decimal18, ExactMidpointComparisonBracketsTheRoundedDigits) {
+    std::mt19937_64 random(5);
+    for (int i = 0; i < 4000; ++i) {
+        ExtendedBits bits;
+        bits.significand = random() | std::uint64_t{1} << 63;
+        bits.biased_exponent = 1 + static_cast<int>(random() % (ExtendedMaxBiased - 1));
+        if (i % 8 == 0) {
+            bits.biased_exponent = 0;
+            bits.significand >>= 1 + random() % 63;
+        }
+        const Extended x = ComposeExtended(bits);
+        const Decimal18 d = ToDecimal18(x);
+        const int k = 18 - d.exponent;
+        if (d.digits == 100000000000000000u) {
+            continue; // may have come from a carry into the next decade
+        }
+        EXPECT_LE(CompareWithMidpoint(x, k, d.digits), 0) << i;
+        EXPECT_GE(CompareWithMidpoint(x, k, d.digits - 1), 0) << i;
+        if (HasFailure()) {
+            return;
+        }
+    }
+    // Exact midpoints compare equal.
+    EXPECT_EQ(CompareWithMidpoint(123456789012345678.5L, 0, 123456789012345678u), 0);
+    EXPECT_EQ(CompareWithMidpoint(1234567890123456785.0L, -1, 123456789012345678u), 0);
+    // 2^-21 * 10^20 = 5^20 / 2.
+    EXPECT_EQ(CompareWithMidpoint(std::ldexp(1.0L, -21), 20, 47683715820312u), 0);
+    EXPECT_EQ(CompareWithMidpoint(std::ldexp(1.0L, -21), 20, 47683715820311u), 1);
+}
+
 TEST(Decimal18, EveryPowerOfTwoAndTenMatches) {
     for (int p = -16445; p <= 16383; ++p) {
         ExpectMatchesReference(std::ldexp(1.0L, p));

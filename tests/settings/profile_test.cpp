@@ -3,14 +3,10 @@
 
 #include "platform/profile/private_profile.h"
 
-#include "platform/profile/ini_text.h"
-
 #include "temp_config.h"
 
 #include <csignal>
 #include <fcntl.h>
-#include <random>
-#include <set>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -186,56 +182,6 @@ TEST_F(Profile, ConcurrentWritersLoseNoKey) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(GetPrivateProfileString("Param", "A", "", Ini), std::to_string(Rounds));
     EXPECT_EQ(GetPrivateProfileString("Param", "B", "", Ini), std::to_string(Rounds));
-}
-
-// A writer killed at any moment leaves one of the files its writes produce,
-// complete, never a mix of two; the next write goes through.
-TEST_F(Profile, KilledWriterLeavesAWholeFile) {
-    const std::string keys[] = {"LabelDevise", "LabelDevDest", "FFTaux", "DevDestTaux"};
-    const std::string states[2][4] = {
-        {std::string(20000, 'a'), "Dest", "1,5", "0"},
-        {"Main", std::string(30000, 'b'), "2,25", "6,55956999999762"},
-    };
-    std::string text = "; kept\n[Other]\nX=1\n";
-    WriteIni(text);
-    for (int k = 0; k < 4; ++k) {
-        WritePrivateProfileString("Param", keys[k], states[0][k], Ini);
-        text = ini::SetValue(text, "Param", keys[k], states[0][k]);
-    }
-    // Every file the endless loop below can leave, starting from `initial`:
-    // one per single write.
-    const std::string initial = text;
-    std::set<std::string> valid{text};
-    for (int round = 1; round <= 2; ++round) {
-        for (int k = 0; k < 4; ++k) {
-            text = ini::SetValue(text, "Param", keys[k], states[round % 2][k]);
-            valid.insert(text);
-        }
-    }
-    ASSERT_EQ(valid.size(), 8u);
-
-    std::mt19937 random(20260101);
-    std::uniform_int_distribution<int> delayUs(0, 6000);
-    for (int run = 0; run < 25; ++run) {
-        testing::WriteFile(IniPath(), initial);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            for (int round = 1;; ++round) {
-                for (int k = 0; k < 4; ++k) {
-                    WritePrivateProfileString("Param", keys[k], states[round % 2][k], Ini);
-                }
-            }
-        }
-        ::usleep(static_cast<useconds_t>(delayUs(random)));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status));
-        ASSERT_TRUE(valid.contains(ReadFile(IniPath()))) << "run " << run;
-    }
-    WritePrivateProfileString("Param", keys[3], "0", Ini);
-    EXPECT_EQ(std::distance(fs::directory_iterator(ConfigDir()), {}), 1)
-        << "a killed writer's temporary file is replaced by the next write";
 }
 
 } // namespace

@@ -7,8 +7,12 @@
 #include "platform/core/scripted_dialogs.h"
 #include "scratch_dir.h"
 
+#include <atomic>
 #include <cstring>
 #include <map>
+#include <new>
+#include <sched.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -155,17 +159,20 @@ TEST_F(ErrorLogTest, ReportErrorWritesTheLogThroughTheRecordsSwitches) {
 // arrive whole and none may be written over another.
 TEST_F(ErrorLogTest, TwoProcessesAppendingLoseNoRecord) {
     constexpr int PerProcess = 1000;
-    int go[2];
-    ASSERT_EQ(::pipe(go), 0);
+    // Both writers wait at a barrier in shared memory, so that they run at the
+    // same time rather than one after the other.
+    void* shared = ::mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE,
+                          MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(shared, MAP_FAILED);
+    auto* arrived = new (shared) std::atomic<int>(0);
     pid_t children[2];
     for (int child = 0; child < 2; ++child) {
         children[child] = ::fork();
         ASSERT_GE(children[child], 0);
         if (children[child] == 0) {
-            ::close(go[1]);
-            char start = 0;
-            if (::read(go[0], &start, 1) != 1) {
-                ::_exit(3);
+            arrived->fetch_add(1);
+            while (arrived->load() < 2) {
+                ::sched_yield();
             }
             TErrorRec rec = Record("RACE.EXE", 8, "");
             rec.SubCode = static_cast<std::uint16_t>(child);
@@ -179,16 +186,13 @@ TEST_F(ErrorLogTest, TwoProcessesAppendingLoseNoRecord) {
             ::_exit(0);
         }
     }
-    ::close(go[0]);
-    const char start[2] = {1, 1};
-    ASSERT_EQ(::write(go[1], start, 2), 2); // release both at once
-    ::close(go[1]);
     for (pid_t pid : children) {
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFEXITED(status));
         ASSERT_EQ(WEXITSTATUS(status), 0);
     }
+    ::munmap(shared, sizeof(std::atomic<int>));
 
     const auto bytes = ReadBytes("RACE.LOG");
     ASSERT_EQ(bytes.size(), 2U * PerProcess * 720);

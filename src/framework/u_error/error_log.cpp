@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tavimo {
@@ -93,13 +92,14 @@ bool WriteErrorLog(const TErrorRec& rec) {
 
     // The size is read under the lock, so no other writer can have taken the
     // same offset. Writing at a whole-record offset overwrites a damaged tail.
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
+    // (lseek gives the size more cheaply than fstat here.)
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    if (size < 0) {
         ::close(fd);
         Dialogs().ShowMessage(LogCreateFailedMessage);
         return false;
     }
-    const off_t offset = (st.st_size / RecordSize) * RecordSize;
+    const off_t offset = (size / RecordSize) * RecordSize;
 
     if (!WriteAll(fd, &rec, sizeof rec, offset)) {
         ::close(fd);

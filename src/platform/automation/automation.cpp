@@ -23,8 +23,7 @@ OleValue OleVariant::Call(std::string_view method, std::initializer_list<OleArg>
     if (object_ == nullptr) {
         throw EOleError("Variant does not reference an automation object");
     }
-    std::vector<OleArg> list(args);
-    return object_->Invoke(method, list);
+    return object_->Invoke(method, std::span<const OleArg>(args.begin(), args.size()));
 }
 
 void RegisterProgId(std::string progId, DispatchFactory factory) {

@@ -39,15 +39,25 @@ using OleValue = std::variant<std::monostate, std::int32_t, std::string>;
 // which the method may change.
 class OleArg {
 public:
-    static OleArg ByVal(OleValue value) { return OleArg(std::move(value), nullptr); }
-    static OleArg ByRef(OleValue& value) { return OleArg({}, &value); }
-    OleValue& Value() { return ref_ != nullptr ? *ref_ : value_; }
+    static OleArg ByVal(OleValue value) {
+        OleArg arg;
+        arg.value_ = std::move(value);
+        return arg;
+    }
+    static OleArg ByRef(OleValue& value) {
+        OleArg arg;
+        arg.ref_ = &value;
+        return arg;
+    }
+    // The argument's value; a method may change it (a by-value argument is
+    // the call's own copy, so a change to it stays in the call).
+    OleValue& Value() const { return ref_ != nullptr ? *ref_ : value_; }
     bool IsByRef() const { return ref_ != nullptr; }
 
 private:
-    OleArg(OleValue value, OleValue* ref) : value_(std::move(value)), ref_(ref) {}
-    OleValue value_;
-    OleValue* ref_;
+    OleArg() = default;
+    mutable OleValue value_;
+    OleValue* ref_ = nullptr;
 };
 
 // What an automation class implements: one entry for every call by name.
@@ -55,7 +65,7 @@ private:
 class DispatchObject {
 public:
     virtual ~DispatchObject() = default;
-    virtual OleValue Invoke(std::string_view method, std::span<OleArg> args) = 0;
+    virtual OleValue Invoke(std::string_view method, std::span<const OleArg> args) = 0;
 };
 
 // A late-bound reference, empty until an object is assigned. Copies share the

@@ -105,11 +105,11 @@ private:
     int fd_ = -1;
 };
 
-std::int32_t IntArg(std::span<OleArg> args, std::size_t i) {
+std::int32_t IntArg(std::span<const OleArg> args, std::size_t i) {
     return OleToInt(args[i].Value());
 }
 
-void ExpectArgs(std::string_view method, std::span<OleArg> args, std::size_t count) {
+void ExpectArgs(std::string_view method, std::span<const OleArg> args, std::size_t count) {
     if (args.size() != count) {
         throw EOleError("TPalixond." + std::string(method) + ": invalid number of parameters");
     }
@@ -152,7 +152,7 @@ std::int32_t Palixond::FReadFMapSize(std::int32_t handle) {
     return table.Read(handle).size;
 }
 
-OleValue Palixond::Invoke(std::string_view method, std::span<OleArg> args) {
+OleValue Palixond::Invoke(std::string_view method, std::span<const OleArg> args) {
     if (method == "FNewFMapHandle") {
         ExpectArgs(method, args, 2);
         const OleValue& name = args[0].Value();

@@ -13,7 +13,9 @@
 // Handles run from 1 to 65535. Registering a name again gives its handle back
 // with the new size, so a receiver that restarts under the same name does not
 // use up the table. An unknown handle, a full table or an unknown method raises
-// EOleError.
+// EOleError. Entries are never removed: the table holds 65,535 distinct names
+// for the life of the runtime directory (a tmpfs that the system clears at
+// log-out or at boot), which is far more than the receivers one session starts.
 
 #include "platform/automation/automation.h"
 
@@ -38,7 +40,7 @@ public:
     std::string FReadFMapName(std::int32_t handle);
     std::int32_t FReadFMapSize(std::int32_t handle);
 
-    OleValue Invoke(std::string_view method, std::span<OleArg> args) override;
+    OleValue Invoke(std::string_view method, std::span<const OleArg> args) override;
 
 private:
     std::string tablePath_;

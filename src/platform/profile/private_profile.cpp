@@ -103,7 +103,7 @@ std::string HomeDir() {
 // The file's whole text; false when it exists but cannot be read.
 bool ReadProfileText(const fs::path& path, std::string& text, bool& exists) {
     exists = false;
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!fd) {
         return errno == ENOENT;
     }
@@ -139,7 +139,7 @@ bool ReplaceKey(const fs::path& target, std::string_view section, std::string_vi
     struct stat oldStat {};
     bool existed = false;
     {
-        UniqueFd in(::openat(dirFd.get(), name.c_str(), O_RDONLY | O_CLOEXEC));
+        UniqueFd in(::openat(dirFd.get(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
         if (in) {
             // A file we cannot read must not be replaced by one that lacks
             // its other sections.

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace tavimo {
 namespace {
@@ -53,7 +55,8 @@ public:
         for (;;) {
             unsigned char buf[sizeof(TMsg) * 256];
             std::memcpy(buf, carry_, carried_);
-            const ssize_t n = read(fd_, buf + carried_, sizeof buf - carried_);
+            const std::size_t room = sizeof buf - carried_;
+            const ssize_t n = read(fd_, buf + carried_, room);
             if (n <= 0) {
                 return count;
             }
@@ -66,6 +69,11 @@ public:
                 std::memcpy(&msg, buf + at, sizeof msg);
                 take(msg);
                 ++count;
+            }
+            // A short read emptied the pipe; whatever comes later makes the
+            // descriptor readable again, so the loop's next wait sees it.
+            if (static_cast<std::size_t>(n) < room) {
+                return count;
             }
         }
     }
@@ -90,35 +98,137 @@ ThreadId GetCurrentThreadId() {
     return static_cast<ThreadId>(gettid());
 }
 
+namespace {
+
+// A write to a FIFO whose reader has gone raises SIGPIPE, which by default
+// ends the writer. A post to a target that ended must fail, not end the poster,
+// so the first post installs a handler that does nothing (only when SIGPIPE
+// still has its default action: a program's own choice is left alone); the
+// write then fails with EPIPE. A handler, unlike ignoring the signal, is reset
+// by exec, so programs started from this one keep the default. Blocking the
+// signal around each write instead costs two system calls per post, which
+// measured 35 % of the item rate in bench/messaging.
+void NoAction(int) {}
+
+void KeepPostersAliveOnSigpipe() {
+    static const bool installed = [] {
+        struct sigaction current {};
+        if (sigaction(SIGPIPE, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO) != 0 ||
+            current.sa_handler != SIG_DFL) {
+            return false;
+        }
+        struct sigaction action {};
+        action.sa_handler = NoAction;
+        action.sa_flags = SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        return sigaction(SIGPIPE, &action, nullptr) == 0;
+    }();
+    (void)installed;
+}
+
+enum class Written { Ok, Full, Gone };
+
+Written WriteRecord(int fd, const TMsg& msg) {
+    ssize_t written;
+    do {
+        written = write(fd, &msg, sizeof msg);
+    } while (written < 0 && errno == EINTR);
+    if (written == static_cast<ssize_t>(sizeof msg)) {
+        return Written::Ok;
+    }
+    return written < 0 && errno == EAGAIN ? Written::Full : Written::Gone;
+}
+
+// The write ends this thread has opened, kept so that a post to a known
+// target is one write (opening the FIFO by path for every post halves the
+// rate). An entry whose reader has gone fails with EPIPE and is opened again
+// by path once, so a thread id that a new thread took over reaches the new
+// queue. A child made by fork drops the entries it inherited (see
+// AfterForkInChild): a process that changes its user after fork, as a
+// privilege-dropping child does, must pass the permission check itself.
+struct WriteEnd {
+    ThreadId thread;
+    int fd;
+};
+constexpr std::size_t kMaxWriteEnds = 32;
+thread_local std::vector<WriteEnd> t_writeEnds;
+
+// The runtime directory, found once per thread and user.
+thread_local std::string t_dir;
+thread_local uid_t t_dirUid = static_cast<uid_t>(-1);
+
+const std::string& RuntimeDir() {
+    const uid_t uid = geteuid();
+    if (t_dir.empty() || t_dirUid != uid) {
+        t_dir = UserRuntimeDir();
+        t_dirUid = uid;
+    }
+    return t_dir;
+}
+
+void ForgetWriteEnd(std::size_t index) {
+    close(t_writeEnds[index].fd);
+    t_writeEnds.erase(t_writeEnds.begin() + static_cast<long>(index));
+}
+
+int OpenWriteEnd(ThreadId thread) {
+    const std::string& dir = RuntimeDir();
+    if (dir.empty()) {
+        return -1;
+    }
+    // O_NONBLOCK: the open fails at once (ENXIO) when nobody reads the FIFO,
+    // and a write fails whole (EAGAIN) when the pipe has no room for it.
+    const int fd = open(QueuePath(dir, thread).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat st {};
+    // Only a FIFO of our own is a queue; a file of another kind under that name
+    // is not posted into.
+    if (fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode) || st.st_uid != geteuid()) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void EnsureForkHandler();
+
+} // namespace
+
 bool PostThreadMessageA(ThreadId thread, std::uint32_t message, std::uint32_t wParam,
                         std::uint32_t lParam) {
     if (thread == 0) {
         return false;
     }
-    const std::string dir = UserRuntimeDir();
-    if (dir.empty()) {
-        return false;
+    EnsureForkHandler();
+    KeepPostersAliveOnSigpipe();
+    const TMsg msg{message, wParam, lParam};
+    for (std::size_t i = 0; i < t_writeEnds.size(); ++i) {
+        if (t_writeEnds[i].thread != thread) {
+            continue;
+        }
+        const Written result = WriteRecord(t_writeEnds[i].fd, msg);
+        if (result != Written::Gone) {
+            return result == Written::Ok;
+        }
+        ForgetWriteEnd(i); // the reader has gone
+        break;
     }
-    // O_NONBLOCK: the open fails at once (ENXIO) when nobody reads the FIFO,
-    // and the write fails whole (EAGAIN) when the pipe has no room for it.
-    const int fd = open(QueuePath(dir, thread).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = OpenWriteEnd(thread);
     if (fd < 0) {
         return false;
     }
-    struct stat st {};
-    // Only a FIFO of our own is a queue; a file of another kind under that name
-    // is not posted into.
-    bool ok = fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode) && st.st_uid == geteuid();
-    if (ok) {
-        const TMsg msg{message, wParam, lParam};
-        ssize_t written;
-        do {
-            written = write(fd, &msg, sizeof msg);
-        } while (written < 0 && errno == EINTR);
-        ok = written == static_cast<ssize_t>(sizeof msg);
+    const Written result = WriteRecord(fd, msg);
+    if (result == Written::Gone) {
+        close(fd);
+        return false;
     }
-    close(fd);
-    return ok;
+    if (t_writeEnds.size() >= kMaxWriteEnds) {
+        ForgetWriteEnd(0);
+    }
+    t_writeEnds.push_back({thread, fd});
+    return result == Written::Ok;
 }
 
 // A child made by fork starts with no queue: the thread that forked keeps its
@@ -131,9 +241,27 @@ void DropQueueInChild() {
     g_applicationThread = 0;
 }
 
+namespace {
+
+// A child made by fork also closes the write ends it inherited: they were
+// opened by its parent.
+void AfterForkInChild() {
+    DropQueueInChild();
+    for (const WriteEnd& end : t_writeEnds) {
+        close(end.fd);
+    }
+    t_writeEnds.clear();
+}
+
+void EnsureForkHandler() {
+    static const bool installed = pthread_atfork(nullptr, nullptr, AfterForkInChild) == 0;
+    (void)installed;
+}
+
+} // namespace
+
 int OpenThreadQueue() {
-    static const bool forkHandler = pthread_atfork(nullptr, nullptr, DropQueueInChild) == 0;
-    (void)forkHandler;
+    EnsureForkHandler();
     if (t_queue) {
         return t_queue->Fd();
     }

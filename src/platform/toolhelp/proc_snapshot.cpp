@@ -24,10 +24,52 @@ bool ParseId(const char* name, std::uint32_t& id) {
     return error == std::errc() && end == text.data() + text.size();
 }
 
-struct DirCloser {
-    void operator()(DIR* dir) const { ::closedir(dir); }
+// Reads a directory's entries a small batch at a time. readdir() asks the
+// kernel for 32 KiB of entries at once, which in /proc means generating an
+// entry for nearly every process on the machine; a walk that stops after 31
+// processes should pay only for the entries it reads.
+class DirReader {
+public:
+    // Takes ownership of `fd` (an open directory); -1 reads nothing.
+    explicit DirReader(int fd) : fd_(fd) {}
+    ~DirReader() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    DirReader(const DirReader&) = delete;
+    DirReader& operator=(const DirReader&) = delete;
+
+    int fd() const { return fd_; }
+
+    // The next entry's name, or nullptr at the end (or on an error).
+    const char* Next() {
+        if (fd_ < 0) {
+            return nullptr;
+        }
+        if (pos_ >= len_) {
+            const ssize_t n = ::getdents64(fd_, buffer_, sizeof buffer_);
+            if (n <= 0) {
+                return nullptr;
+            }
+            len_ = static_cast<std::size_t>(n);
+            pos_ = 0;
+        }
+        const auto* entry = reinterpret_cast<const struct dirent64*>(buffer_ + pos_);
+        pos_ += entry->d_reclen;
+        return entry->d_name;
+    }
+
+private:
+    int fd_;
+    alignas(8) char buffer_[2048];
+    std::size_t len_ = 0;
+    std::size_t pos_ = 0;
 };
-using DirHandle = std::unique_ptr<DIR, DirCloser>;
+
+std::unique_ptr<DirReader> OpenDir(int at, const char* path) {
+    return std::make_unique<DirReader>(::openat(at, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
 
 // The executable's file name without directory. A process whose executable
 // cannot be read (a zombie, an executable that was replaced) is named by its
@@ -83,7 +125,7 @@ public:
         std::uint32_t id = 0;
         while (NextOwnProcess(processes_, pid, id)) {
             std::string name;
-            if (ReadExeName(::dirfd(processes_.get()), pid, name)) {
+            if (ReadExeName(processes_->fd(), pid, name)) {
                 entry.th32ProcessID = id;
                 entry.szExeFile = std::move(name);
                 return true;
@@ -101,9 +143,9 @@ public:
     bool Thread32Next(ToolhelpThread& entry) override {
         for (;;) {
             if (tasks_) {
-                while (const dirent* d = ::readdir(tasks_.get())) {
+                while (const char* name = tasks_->Next()) {
                     std::uint32_t tid = 0;
-                    if (ParseId(d->d_name, tid)) {
+                    if (ParseId(name, tid)) {
                         entry.th32ThreadID = tid;
                         entry.th32OwnerProcessID = taskOwner_;
                         return true;
@@ -115,46 +157,39 @@ public:
             if (!NextOwnProcess(threadProcesses_, pid, taskOwner_)) {
                 return false;
             }
-            const std::string taskDir = pid + "/task";
-            const int fd = ::openat(::dirfd(threadProcesses_.get()), taskDir.c_str(),
-                                    O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (fd >= 0) {
-                tasks_.reset(::fdopendir(fd));
-                if (!tasks_) {
-                    ::close(fd);
-                }
-            }
+            tasks_ = OpenDir(threadProcesses_->fd(), (pid + "/task").c_str());
         }
     }
 
 private:
-    static DirHandle OpenProc() { return DirHandle(::opendir("/proc")); }
+    static std::unique_ptr<DirReader> OpenProc() { return OpenDir(AT_FDCWD, "/proc"); }
 
     // The next process of the calling user in `dir`. /proc/<pid> belongs to
     // the process's effective user, the one whose rights decide who may reach
     // it.
-    bool NextOwnProcess(const DirHandle& dir, std::string& pid, std::uint32_t& id) const {
+    bool NextOwnProcess(const std::unique_ptr<DirReader>& dir, std::string& pid,
+                        std::uint32_t& id) const {
         if (!dir) {
             return false;
         }
-        while (const dirent* d = ::readdir(dir.get())) {
-            if (!ParseId(d->d_name, id)) {
+        while (const char* name = dir->Next()) {
+            if (!ParseId(name, id)) {
                 continue;
             }
             struct stat st {};
-            if (::fstatat(::dirfd(dir.get()), d->d_name, &st, 0) != 0 || st.st_uid != uid_) {
+            if (::fstatat(dir->fd(), name, &st, 0) != 0 || st.st_uid != uid_) {
                 continue;
             }
-            pid = d->d_name;
+            pid = name;
             return true;
         }
         return false;
     }
 
     uid_t uid_;
-    DirHandle processes_;
-    DirHandle threadProcesses_;
-    DirHandle tasks_;
+    std::unique_ptr<DirReader> processes_;
+    std::unique_ptr<DirReader> threadProcesses_;
+    std::unique_ptr<DirReader> tasks_;
     std::uint32_t taskOwner_ = 0;
 };
 

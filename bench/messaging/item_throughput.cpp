@@ -1,0 +1,228 @@
+// Items per second from a sender process to a receiver process through the
+// message manager: the sender reserves a slot of the shared buffer, writes a
+// 720-byte item, marks it sent and posts ItemSent; the receiver takes the item
+// on ItemSent and frees its slot. Beside it, in the same run, the same 720-byte
+// items through a Unix datagram socket pair. Every item carries its sequence
+// number, and the receiver counts items that arrive out of order or not at all.
+//
+// Usage: bench_item_throughput [items]   (default 200000, 3 runs of each)
+
+#include "framework/u_msg/error_msg.h"
+#include "framework/u_msg/u_msg.h"
+#include "framework/u_taskl/u_taskl.h"
+#include "platform/core/message_box.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sched.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace tavimo {
+namespace {
+
+constexpr std::size_t kItem = 720;
+// The most 720-byte slots a shared block of at most 65535 bytes holds.
+constexpr UWord kSlots = 78;
+
+// Counts the boxes instead of showing them: the sender meets a full buffer
+// whenever it runs ahead of the receiver, and then tries again.
+class CountingDialogs : public MessageBoxes {
+public:
+    void ShowMessage(std::string_view) override { ++shown; }
+    ConfirmAnswer ConfirmYesNoCancel(std::string_view) override { return ConfirmAnswer::Cancel; }
+    void ShowError(std::string_view) override { ++shown; }
+    long shown = 0;
+};
+
+struct Outcome {
+    double seconds = 0;
+    long received = 0;
+    long outOfOrder = 0;
+    long fullRetries = 0;
+};
+
+bool ReadAll(int fd, void* data, std::size_t size) {
+    auto* at = static_cast<char*>(data);
+    while (size > 0) {
+        const ssize_t n = read(fd, at, size);
+        if (n <= 0) {
+            return false;
+        }
+        at += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+void Stamp(std::byte* item, std::uint32_t seq) {
+    std::memset(item, static_cast<int>(seq & 0xFF), kItem);
+    std::memcpy(item, &seq, sizeof seq);
+}
+
+bool Intact(const std::byte* item, std::uint32_t seq) {
+    std::uint32_t got = 0;
+    std::memcpy(&got, item, sizeof got);
+    return got == seq && item[kItem - 1] == static_cast<std::byte>(seq & 0xFF);
+}
+
+Outcome RunMessageManager(long items) {
+    int link[2];
+    int done[2];
+    if (pipe(link) != 0 || pipe(done) != 0) {
+        std::perror("pipe");
+        std::exit(1);
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        OpenApplicationQueue();
+        TCErrorMsg receiver(nullptr);
+        receiver.Name = ShortString("Bench" + std::to_string(getpid()));
+        long received = 0;
+        long outOfOrder = 0;
+        SetOnMessage([&](TMsg& m, bool& handled) {
+            if (m.Message != ItemSent) {
+                return;
+            }
+            handled = true;
+            std::array<std::byte, kItem> item{};
+            if (!TakeSentItem(receiver, static_cast<UWord>(m.WParam), item.data()) ||
+                !Intact(item.data(), static_cast<std::uint32_t>(received))) {
+                ++outOfOrder;
+            }
+            ++received;
+        });
+        receiver.POpen(0, 0, 1, 1, kSlots, "BENCH");
+        const std::array<std::uint32_t, 2> offer{static_cast<std::uint32_t>(receiver.MapHandle),
+                                                 GetCurrentThreadId()};
+        (void)!write(link[1], offer.data(), sizeof offer);
+        while (received < items) {
+            PumpThreadMessages(1000);
+        }
+        const std::array<long, 2> result{received, outOfOrder};
+        (void)!write(done[1], result.data(), sizeof result);
+        _exit(0);
+    }
+    std::array<std::uint32_t, 2> offer{};
+    ReadAll(link[0], offer.data(), sizeof offer);
+    TCErrorMsg sender(nullptr);
+    sender.POpen(0, 0, 1, 0, kSlots, "BENCH");
+    // The offer as the receiver posts it; taken directly, so that the figure
+    // does not depend on the task list finding this process.
+    TMsg linkOffer{LinkOffer, offer[0] << 16 | 2u, offer[1]};
+    bool handled = false;
+    sender.PAppMessage(linkOffer, handled);
+    if (!sender.Linked) {
+        std::fprintf(stderr, "the sender did not link\n");
+        std::exit(1);
+    }
+    auto& boxes = static_cast<CountingDialogs&>(Dialogs());
+    const long fullBefore = boxes.shown;
+    const auto start = std::chrono::steady_clock::now();
+    for (long i = 0; i < items; ++i) {
+        std::byte* item;
+        while ((item = sender.FGetSendSlot()) == nullptr) {
+            sched_yield(); // full: wait for the receiver to free a slot
+        }
+        Stamp(item, static_cast<std::uint32_t>(i));
+        sender.FSendSlot();
+    }
+    std::array<long, 2> result{};
+    ReadAll(done[0], result.data(), sizeof result);
+    Outcome out;
+    out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    out.received = result[0];
+    out.outOfOrder = result[1];
+    out.fullRetries = boxes.shown - fullBefore;
+    waitpid(child, nullptr, 0);
+    for (int fd : {link[0], link[1], done[0], done[1]}) {
+        close(fd);
+    }
+    return out;
+}
+
+Outcome RunSocketPair(long items) {
+    int pair[2];
+    int done[2];
+    if (socketpair(AF_UNIX, SOCK_DGRAM, 0, pair) != 0 || pipe(done) != 0) {
+        std::perror("socketpair");
+        std::exit(1);
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pair[0]);
+        std::array<std::byte, kItem> item{};
+        long received = 0;
+        long outOfOrder = 0;
+        while (received < items && read(pair[1], item.data(), item.size()) == kItem) {
+            outOfOrder += Intact(item.data(), static_cast<std::uint32_t>(received)) ? 0 : 1;
+            ++received;
+        }
+        const std::array<long, 2> result{received, outOfOrder};
+        (void)!write(done[1], result.data(), sizeof result);
+        _exit(0);
+    }
+    close(pair[1]);
+    std::array<std::byte, kItem> item{};
+    const auto start = std::chrono::steady_clock::now();
+    for (long i = 0; i < items; ++i) {
+        Stamp(item.data(), static_cast<std::uint32_t>(i));
+        if (write(pair[0], item.data(), item.size()) != kItem) {
+            break;
+        }
+    }
+    std::array<long, 2> result{};
+    ReadAll(done[0], result.data(), sizeof result);
+    Outcome out;
+    out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    out.received = result[0];
+    out.outOfOrder = result[1];
+    waitpid(child, nullptr, 0);
+    for (int fd : {pair[0], done[0], done[1]}) {
+        close(fd);
+    }
+    return out;
+}
+
+void Print(const char* name, long items, std::vector<Outcome> runs) {
+    std::sort(runs.begin(), runs.end(),
+              [](const Outcome& a, const Outcome& b) { return a.seconds < b.seconds; });
+    const Outcome& median = runs[runs.size() / 2];
+    long lost = 0;
+    for (const Outcome& o : runs) {
+        lost += (items - o.received) + o.outOfOrder;
+    }
+    std::printf("%-34s %10.0f items/s  (median of %zu runs of %ld; lost or damaged: %ld; "
+                "full-buffer retries in the median run: %ld)\n",
+                name, static_cast<double>(items) / median.seconds, runs.size(), items, lost,
+                median.fullRetries);
+}
+
+} // namespace
+} // namespace tavimo
+
+int main(int argc, char** argv) {
+    using namespace tavimo;
+    const long items = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 200000;
+    CountingDialogs boxes;
+    SetDialogs(&boxes);
+    InitUnitU_BUFFER();
+    InitUnitU_TaskL();
+    InitUnitU_msg();
+    std::vector<Outcome> manager;
+    std::vector<Outcome> sockets;
+    for (int run = 0; run < 3; ++run) {
+        manager.push_back(RunMessageManager(items));
+        sockets.push_back(RunSocketPair(items));
+    }
+    Print("message manager (720-byte items)", items, manager);
+    Print("Unix datagram socket pair (720 B)", items, sockets);
+    return 0;
+}

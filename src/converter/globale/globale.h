@@ -1,0 +1,47 @@
+#pragma once
+// Globale: the settings unit. It owns the start-up values of the labels and
+// rates of ConversionState and keeps them from one run to the next in the
+// settings file "Tavimo.ini", section "Param":
+//
+//   LabelDevise   MainLabel   the label as it is (Windows-1252 bytes)
+//   LabelDevDest  DestLabel   the label as it is
+//   FFTaux        MainRate    FormatGeneral of the rate (15 digits, DecimalChar)
+//   DevDestTaux   DestRate    FormatGeneral of the rate; 0: no destination
+//
+// The file is read once at start-up and written only by SaveSettings; every
+// value is its own private-profile call (see platform/profile).
+
+#include <string>
+#include <vector>
+
+namespace tavimo {
+
+// The bare file name and the section; the platform decides the directory.
+inline constexpr const char* SettingsFileName = "Tavimo.ini";
+inline constexpr const char* SettingsSection = "Param";
+
+// The unit's start-up, run once before any window exists: the defaults of
+// ConversionState (SetConversionDefaults), then LoadSettings.
+void InitGlobale();
+
+// Reads the four keys, in the order above, into ConversionState. A missing
+// file, section or key gives the default ("Deutsche Mark", "ZIEL - WÄHRUNG",
+// FormatGeneral(1.95583), "0"). Labels keep their first 255 characters.
+//
+// A rate text that ParseReal refuses, or whose value is too large for a
+// Real48, does not stop the program: that rate gets its default, the file is
+// left as it is, and a notice naming the key and giving the error's message is
+// kept for TakeSettingsNotices. Each call starts with no notices.
+void LoadSettings();
+
+// Writes the four keys from ConversionState, in the order above. A write that
+// fails throws EIniFileException "Unable to write to Tavimo.ini": the keys
+// written before it stay in the file, the ones after it are not written.
+void SaveSettings();
+
+// The notices of the last LoadSettings, each the text of one plain message
+// box, and forgets them. The window calls it once, after its first activation
+// (when it can show boxes), and shows each text with Dialogs().ShowMessage.
+std::vector<std::string> TakeSettingsNotices();
+
+} // namespace tavimo

@@ -1,0 +1,300 @@
+#include "converter/main/euro.h"
+
+#include "ui_euro.h"
+
+#include "converter/globale/globale.h"
+#include "converter/state/conversion_state.h"
+#include "numtext/checked_arith.h"
+#include "numtext/errors.h"
+#include "numtext/number_text.h"
+#include "numtext/real48.h"
+#include "platform/core/application.h"
+#include "platform/core/message_box.h"
+#include "platform/forms/form_events.h"
+#include "platform/forms/guarded.h"
+#include "platform/forms/help.h"
+#include "platform/forms/qt_text.h"
+#include "platform/forms/shell.h"
+
+#include <QMetaObject>
+
+#include <string>
+
+namespace tavimo {
+namespace {
+
+// The amount format: n + 4 significant digits and n decimals.
+std::string FormatAmount(Extended amount, int n) {
+    return FormatFixed(amount, n + 4, n);
+}
+
+// The rate format of the rate field.
+std::string FormatRate(Real48 rate) {
+    return FormatFixed(Real48ToExtended(rate), 7, 5);
+}
+
+} // namespace
+
+const char* WebPageAddress() {
+    return TAVIMO_WEB_PAGE;
+}
+
+TEuro::TEuro() : form_(std::make_unique<Form>()), ui_(std::make_unique<Ui::Euro>()) {
+    ui_->setupUi(form_.get());
+    EventTable events;
+    events.notify = {
+        {"FormActivate", [this](QObject* s) { FormActivate(s); }},
+        {"EdFrancsClick", [this](QObject* s) { EdFrancsClick(s); }},
+        {"EdEurosClick", [this](QObject* s) { EdEurosClick(s); }},
+        {"ComboDeviseChange", [this](QObject* s) { ComboDeviseChange(s); }},
+        {"BtnApplyClick", [this](QObject* s) { BtnApplyClick(s); }},
+        {"ComboDevDestChange", [this](QObject* s) { ComboDevDestChange(s); }},
+        {"BbtnHelpClick", [this](QObject* s) { BbtnHelpClick(s); }},
+        {"ImgSigleClick", [this](QObject* s) { ImgSigleClick(s); }},
+    };
+    events.keyPress = {
+        {"EdFrancsKeyPress", [this](QObject* s, char& k) { EdFrancsKeyPress(s, k); }},
+        {"EdEurosKeyPress", [this](QObject* s, char& k) { EdEurosKeyPress(s, k); }},
+        {"EdTauxKeyPress", [this](QObject* s, char& k) { EdTauxKeyPress(s, k); }},
+        {"ComboDeviseKeyPress", [this](QObject* s, char& k) { ComboDeviseKeyPress(s, k); }},
+    };
+    events.keyUp = {
+        {"EdFrancsKeyUp",
+         [this](QObject* s, int& k, Qt::KeyboardModifiers m) { EdFrancsKeyUp(s, k, m); }},
+        {"EdEurosKeyUp",
+         [this](QObject* s, int& k, Qt::KeyboardModifiers m) { EdEurosKeyUp(s, k, m); }},
+    };
+    events.closeQuery = {
+        {"FormCloseQuery", [this](QObject* s, bool& c) { FormCloseQuery(s, c); }},
+    };
+    BindEvents(*form_, events);
+}
+
+TEuro::~TEuro() = default;
+
+// ---- Activation -----------------------------------------------------------
+
+void TEuro::FormActivate(QObject* /*Sender*/) {
+    const Ui::Euro& ui = *ui_;
+    SetText(ui.EdTaux, FormatRate(ConversionState.MainRate));
+    SetComboText(ui.ComboDevise, ConversionState.MainLabel); // no change event
+    SetCaption(ui.LbDevise, ConversionState.MainLabel);
+    SetCaption(ui.LbDevdest, ConversionState.DestLabel);
+    ApplyGermanCaptions();
+    ConversionState.Modified = 0;
+    LoadCurrencyTable();
+    for (std::size_t i = 0; i < CurrencyCount; ++i) {
+        const int position = static_cast<int>(i);
+        ReplaceItem(ui.ComboDevise, position, CurrencyTable[i].Name);
+        ReplaceItem(ui.ComboDevDest, position, CurrencyTable[i].Name);
+    }
+    ui.EdFrancs->setFocus();
+    // What the settings file could not give is told once the window is up.
+    QMetaObject::invokeMethod(
+        form_.get(), [this] { RunHandler([this] { ShowSettingsNotices(); }); },
+        Qt::QueuedConnection);
+}
+
+void TEuro::ShowSettingsNotices() {
+    for (const std::string& notice : TakeSettingsNotices()) {
+        Dialogs().ShowMessage(notice);
+    }
+}
+
+void TEuro::ApplyGermanCaptions() {
+    const Ui::Euro& ui = *ui_;
+    form_->setWindowTitle(ToQt("Tavimo f\xFCr Windows 95 V2.0"));
+    SetCaption(ui.LbArrondi, "Runden-(Dez.-Stellen f\xFCr Genauigkeit)");
+    SetCaption(ui.LbDevDev, "F\xFCr Umrechnung Haupt- zu Zielw\xE4hrung: 3 Dez.-Stellen");
+    SetCaption(ui.LbSiteConnection, "Klick auf EURO-Symbol : zu unserer Webseite !");
+    ui.ImgSigle->setToolTip(ToQt("Klick auf EURO-Symbol : zu unserer Webseite !"));
+    SetCaption(ui.CHXDev, "Auswahl Hauptw\xE4hrung");
+    SetCaption(ui.LbDEVTX, "Wechselkurs \xE4ndern");
+    SetCaption(ui.lbCHXDevdest, "Auswahl Zielw\xE4hrung");
+    ui.BtnApply->setText(ToQt("\xC4nderungen \xFC"
+                              "bernehmen"));
+}
+
+void TEuro::LoadCurrencyTable() {
+    CurrencyTable = FoundingCurrencies();
+}
+
+// ---- Amount conversion ----------------------------------------------------
+
+int TEuro::Decimals() const {
+    try {
+        return ParseInteger(FromQt(ui_->SpinEdArrondi->cleanText()));
+    } catch (const ConversionError&) {
+        return 0; // the box's minimum
+    }
+}
+
+void TEuro::EdFrancsKeyUp(QObject* /*Sender*/, int& /*Key*/, Qt::KeyboardModifiers /*Shift*/) {
+    const std::string text = GetText(ui_->EdFrancs);
+    if (text.empty()) {
+        ClearAmounts();
+        return;
+    }
+    const Extended amount = ParseReal(text);
+    const Extended euros = CheckedDivide(amount, Real48ToExtended(ConversionState.MainRate));
+    SetText(ui_->EdEuros, FormatAmount(euros, Decimals()));
+    ShowDestination(euros); // the full quotient, not the rounded text
+}
+
+void TEuro::EdEurosKeyUp(QObject* /*Sender*/, int& /*Key*/, Qt::KeyboardModifiers /*Shift*/) {
+    const std::string text = GetText(ui_->EdEuros);
+    if (text.empty()) {
+        // Emptying the euro field empties the other two as well, as emptying
+        // the main-currency field does: amounts left from an earlier
+        // conversion would no longer belong to anything shown.
+        ClearAmounts();
+        return;
+    }
+    const Extended euros = ParseReal(text);
+    const Extended main = CheckedMultiply(Real48ToExtended(ConversionState.MainRate), euros);
+    SetText(ui_->EdFrancs, FormatAmount(main, Decimals()));
+    ShowDestination(ParseReal(GetText(ui_->EdEuros)));
+}
+
+void TEuro::ShowDestination(Extended Euros) {
+    const Extended rate = Real48ToExtended(ConversionState.DestRate);
+    if (rate == 0) {
+        return; // no destination currency chosen
+    }
+    SetText(ui_->EdDevDest, FormatAmount(CheckedMultiply(rate, Euros), Decimals()));
+}
+
+void TEuro::ClearAmounts() {
+    SetText(ui_->EdFrancs, "");
+    SetText(ui_->EdEuros, "");
+    SetText(ui_->EdDevDest, "");
+}
+
+void TEuro::EdFrancsClick(QObject* /*Sender*/) {
+    ClearAmounts();
+}
+
+void TEuro::EdEurosClick(QObject* /*Sender*/) {
+    ClearAmounts();
+}
+
+// ---- Keystroke filter -----------------------------------------------------
+
+void TEuro::FilterKey(char& Key) {
+    if (Key == '.' || Key == ',') {
+        // Whichever of the two the parser takes as the decimal separator.
+        try {
+            (void)ParseReal(std::string{'1', Key, '1'});
+        } catch (...) {
+            Key = Key == '.' ? ',' : '.';
+        }
+        return;
+    }
+    bool digit = true;
+    try {
+        (void)ParseInteger(std::string(1, Key));
+    } catch (...) {
+        digit = false;
+    }
+    if (digit || Key == '\b') {
+        return;
+    }
+    Dialogs().ShowMessage("This caracter is not a NUMBER !!!");
+    Key = 0;
+}
+
+void TEuro::EdFrancsKeyPress(QObject* /*Sender*/, char& Key) {
+    FilterKey(Key);
+}
+
+void TEuro::EdEurosKeyPress(QObject* /*Sender*/, char& Key) {
+    FilterKey(Key);
+}
+
+void TEuro::EdTauxKeyPress(QObject* /*Sender*/, char& Key) {
+    FilterKey(Key);
+}
+
+// ---- Rate and currency commands -------------------------------------------
+
+void TEuro::ComboDeviseKeyPress(QObject* /*Sender*/, char& /*Key*/) {
+    ConversionState.ComboTyped = 1;
+}
+
+void TEuro::ComboDeviseChange(QObject* /*Sender*/) {
+    if (ConversionState.ComboTyped == 1) {
+        ConversionState.ComboTyped = 0;
+        return;
+    }
+    const int position = ItemIndex(ui_->ComboDevise);
+    if (position < 0 || position >= static_cast<int>(CurrencyCount)) {
+        // An edit that no key press announced (a paste or a cut through the
+        // context menu, Shift+Insert, Shift+Delete): nothing is picked, so the
+        // rate field keeps what it shows, as it does for typing.
+        return;
+    }
+    SetText(ui_->EdTaux, FormatRate(CurrencyTable[static_cast<std::size_t>(position)].Rate));
+}
+
+void TEuro::BtnApplyClick(QObject* /*Sender*/) {
+    try {
+        const std::string rate = GetText(ui_->EdTaux);
+        (void)ParseReal(rate); // the test of the rate's format
+        ConversionState.MainRate = ExtendedToReal48(ParseReal(rate));
+        const std::string label = GetComboText(ui_->ComboDevise);
+        ConversionState.MainLabel = ShortString(label);
+        SetCaption(ui_->LbDevise, label);
+        ConversionState.Modified = 1;
+        Dialogs().ShowMessage("Correct Rate format!");
+    } catch (...) {
+        Dialogs().ShowMessage("ERROR in Rate !");
+    }
+}
+
+void TEuro::ComboDevDestChange(QObject* /*Sender*/) {
+    const int position = ItemIndex(ui_->ComboDevDest);
+    if (position < 0 || position >= static_cast<int>(CurrencyCount)) {
+        return; // the pick-only list changes only on a pick; never read outside the table
+    }
+    ConversionState.DestRate = CurrencyTable[static_cast<std::size_t>(position)].Rate;
+    const std::string label = GetComboText(ui_->ComboDevDest);
+    SetCaption(ui_->LbDevdest, label);
+    ConversionState.DestLabel = ShortString(label);
+    ConversionState.Modified = 1;
+    ui_->SpinEdArrondi->setValue(3);
+    ClearAmounts();
+}
+
+void TEuro::FormCloseQuery(QObject* /*Sender*/, bool& CanClose) {
+    if (ConversionState.Modified != 1) {
+        return;
+    }
+    switch (Dialogs().ConfirmYesNoCancel("Enregistrer les modifications ?")) {
+    case ConfirmAnswer::Cancel:
+        CanClose = false;
+        break;
+    case ConfirmAnswer::Yes:
+        SaveSettings(); // an error here ends the close request; the window stays
+        break;
+    case ConfirmAnswer::No:
+        Dialogs().ShowMessage("Bye Bye");
+        break;
+    }
+}
+
+// ---- Help and web link ----------------------------------------------------
+
+void TEuro::ShowHelp() {
+    App().HelpFile = "Zelmar.hlp";
+    ShowHelpContents(form_.get(), App().HelpFile);
+}
+
+void TEuro::BbtnHelpClick(QObject* /*Sender*/) {
+    ShowHelp();
+}
+
+void TEuro::ImgSigleClick(QObject* /*Sender*/) {
+    OpenWebPage(WebPageAddress());
+}
+
+} // namespace tavimo

@@ -1,0 +1,77 @@
+#pragma once
+// TEuro: the converter window. Its controls, their texts, fonts, colours and
+// the names of their event handlers come from the window description
+// (resources/euro.ui); the behaviour is in the fifteen handlers below and in
+// six operations of the window's own.
+
+#include "numtext/extended.h"
+#include "platform/forms/form.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace Ui {
+class Euro;
+}
+
+namespace tavimo {
+
+class TEuro {
+public:
+    // Creates the window `Euro` from its description; it is not shown yet.
+    TEuro();
+    ~TEuro();
+    TEuro(const TEuro&) = delete;
+    TEuro& operator=(const TEuro&) = delete;
+
+    Form& form() { return *form_; }
+    const Ui::Euro& controls() const { return *ui_; }
+
+    // Window events.
+    void FormActivate(QObject* Sender);
+    void FormCloseQuery(QObject* Sender, bool& CanClose);
+
+    // Amount conversion.
+    void EdFrancsKeyUp(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
+    void EdEurosKeyUp(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
+    void EdFrancsClick(QObject* Sender);
+    void EdEurosClick(QObject* Sender);
+
+    // Keystroke filter of the three number fields.
+    void EdFrancsKeyPress(QObject* Sender, char& Key);
+    void EdEurosKeyPress(QObject* Sender, char& Key);
+    void EdTauxKeyPress(QObject* Sender, char& Key);
+
+    // Rate and currency commands.
+    void ComboDeviseKeyPress(QObject* Sender, char& Key);
+    void ComboDeviseChange(QObject* Sender);
+    void BtnApplyClick(QObject* Sender);
+    void ComboDevDestChange(QObject* Sender);
+
+    // Help and web link.
+    void BbtnHelpClick(QObject* Sender);
+    void ImgSigleClick(QObject* Sender);
+
+    // Operations of the window.
+    void ShowHelp();
+    void ApplyGermanCaptions();
+    void FilterKey(char& Key);
+    void ShowDestination(Extended Euros);
+    void ClearAmounts();
+    void LoadCurrencyTable();
+
+private:
+    // The number of decimals n of the amounts: the decimals box's value, 0
+    // when its text is no integer.
+    int Decimals() const;
+    void ShowSettingsNotices();
+
+    std::unique_ptr<Form> form_;
+    std::unique_ptr<Ui::Euro> ui_;
+};
+
+// The product's web page, a setting of the build.
+const char* WebPageAddress();
+
+} // namespace tavimo

@@ -1,0 +1,315 @@
+#include "platform/forms/form_events.h"
+
+#include "platform/forms/guarded.h"
+#include "platform/forms/qt_text.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QSignalBlocker>
+#include <QSvgRenderer>
+
+#include <stdexcept>
+
+namespace tavimo {
+namespace {
+
+constexpr const char* kItemIndex = "tavimoItemIndex";
+
+template <class Map>
+const typename Map::mapped_type& Lookup(const Map& map, const QVariant& name, const QObject* owner,
+                                        const char* event) {
+    const std::string key = name.toString().toStdString();
+    auto it = map.find(key);
+    if (it == map.end() || !it->second) {
+        throw std::logic_error("no handler '" + key + "' for " + event + " of " +
+                               owner->objectName().toStdString());
+    }
+    return it->second;
+}
+
+int QtKeyFor(char c) {
+    switch (c) {
+    case '\b':
+        return Qt::Key_Backspace;
+    case '\r':
+        return Qt::Key_Return;
+    case 27:
+        return Qt::Key_Escape;
+    default:
+        break;
+    }
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 'a' && byte <= 'z') {
+        return byte - 'a' + 'A'; // Qt names letter keys by their capital
+    }
+    return byte;
+}
+
+// The key press, key release and click events of one control.
+class ControlEvents : public QObject {
+public:
+    static constexpr const char* kName = "tavimoControlEvents";
+
+    explicit ControlEvents(QWidget* control) : QObject(control), control_(control) {
+        setObjectName(QString::fromLatin1(kName));
+        control->installEventFilter(this);
+    }
+
+    KeyPressEvent keyPress;
+    KeyEvent keyUp;
+    NotifyEvent click;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != control_) {
+            return false;
+        }
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            return keyPress && !reinjecting_ && OnKeyPress(static_cast<QKeyEvent*>(event));
+        case QEvent::KeyRelease: {
+            auto* keyEvent = static_cast<QKeyEvent*>(event);
+            if (keyUp && !keyEvent->isAutoRepeat()) {
+                int key = keyEvent->key();
+                const Qt::KeyboardModifiers shift = keyEvent->modifiers();
+                RunHandler([&] { keyUp(control_, key, shift); });
+            }
+            return false;
+        }
+        case QEvent::MouseButtonPress:
+            // A label takes no mouse press of its own: take it here so that
+            // the release comes back to this control.
+            return click && qobject_cast<QLabel*>(control_) != nullptr &&
+                   static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+        case QEvent::MouseButtonRelease: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (click && mouse->button() == Qt::LeftButton &&
+                control_->rect().contains(mouse->position().toPoint())) {
+                RunHandler([this] { click(control_); });
+            }
+            return false;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    // True when the key press is consumed here.
+    bool OnKeyPress(QKeyEvent* event) {
+        const char original = KeyPressChar(event->key(), event->modifiers(), event->text());
+        if (original == 0) {
+            return false;
+        }
+        char key = original;
+        if (!RunHandler([&] { keyPress(control_, key); }) || key == 0) {
+            return true; // dropped
+        }
+        if (key == original) {
+            return false;
+        }
+        // Another character goes in in place of the typed one.
+        QKeyEvent replacement(QEvent::KeyPress, QtKeyFor(key), Qt::NoModifier,
+                              ToQt(std::string_view(&key, 1)));
+        reinjecting_ = true;
+        QCoreApplication::sendEvent(control_, &replacement);
+        reinjecting_ = false;
+        return true;
+    }
+
+    QWidget* control_;
+    bool reinjecting_ = false;
+};
+
+ControlEvents& EventsOf(QWidget* control) {
+    // No meta-object of its own: found by its name among the control's children.
+    if (auto* existing = control->findChild<QObject*>(QString::fromLatin1(ControlEvents::kName),
+                                                      Qt::FindDirectChildrenOnly)) {
+        return *static_cast<ControlEvents*>(existing);
+    }
+    return *new ControlEvents(control);
+}
+
+void ShowPicture(QLabel* label, const QString& path) {
+    QSvgRenderer renderer(path);
+    if (!renderer.isValid()) {
+        throw std::runtime_error("cannot read picture " + path.toStdString());
+    }
+    // Drawn at the control's size in device pixels, so it stays crisp.
+    const qreal ratio = label->devicePixelRatioF();
+    QPixmap pixmap(label->size() * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(label->size())));
+    painter.end();
+    label->setPixmap(pixmap);
+}
+
+void PrepareCombo(QComboBox* combo) {
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    if (QLineEdit* edit = combo->lineEdit()) {
+        combo->setCompleter(nullptr); // the text is what the user typed, nothing added
+        edit->setMaxLength(static_cast<int>(ShortString::Capacity));
+        // Qt picks the item whose text the user typed when editing ends; the
+        // program knows a pick only when the user makes one.
+        QObject::disconnect(edit, SIGNAL(editingFinished()), combo, nullptr);
+        // The design-time text is just text: no item is picked.
+        const QString text = combo->currentText();
+        const QSignalBlocker blocker(combo);
+        combo->setCurrentIndex(-1);
+        edit->setText(text);
+    }
+    combo->setProperty(kItemIndex, combo->currentIndex());
+}
+
+void BindChange(QComboBox* combo, const NotifyEvent& handler) {
+    QObject::connect(combo, &QComboBox::activated, combo, [combo, handler](int index) {
+        combo->setProperty(kItemIndex, index);
+        RunHandler([&] { handler(combo); });
+    });
+    if (QLineEdit* edit = combo->lineEdit()) {
+        QObject::connect(edit, &QLineEdit::textEdited, combo, [combo, handler](const QString&) {
+            combo->setProperty(kItemIndex, -1);
+            RunHandler([&] { handler(combo); });
+        });
+    }
+}
+
+void BindControl(QWidget* control, const EventTable& handlers) {
+    if (auto* label = qobject_cast<QLabel*>(control)) {
+        const QVariant picture = label->property("picture");
+        if (picture.isValid()) {
+            ShowPicture(label, picture.toString());
+        }
+        if (label->property("AutoSize").toBool()) {
+            label->adjustSize();
+        }
+    }
+    if (auto* combo = qobject_cast<QComboBox*>(control)) {
+        PrepareCombo(combo);
+    }
+    if (QVariant name = control->property("OnClick"); name.isValid()) {
+        const NotifyEvent& handler = Lookup(handlers.notify, name, control, "OnClick");
+        if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+            QObject::connect(button, &QAbstractButton::clicked, button,
+                             [button, handler] { RunHandler([&] { handler(button); }); });
+        } else {
+            EventsOf(control).click = handler;
+        }
+    }
+    if (QVariant name = control->property("OnKeyPress"); name.isValid()) {
+        EventsOf(control).keyPress = Lookup(handlers.keyPress, name, control, "OnKeyPress");
+    }
+    if (QVariant name = control->property("OnKeyUp"); name.isValid()) {
+        EventsOf(control).keyUp = Lookup(handlers.keyUp, name, control, "OnKeyUp");
+    }
+    if (QVariant name = control->property("OnChange"); name.isValid()) {
+        auto* combo = qobject_cast<QComboBox*>(control);
+        if (combo == nullptr) {
+            throw std::logic_error("OnChange is bound for combo boxes only");
+        }
+        BindChange(combo, Lookup(handlers.notify, name, control, "OnChange"));
+    }
+}
+
+} // namespace
+
+char KeyPressChar(int key, Qt::KeyboardModifiers modifiers, const QString& text) {
+    if (modifiers & (Qt::AltModifier | Qt::MetaModifier)) {
+        return 0; // menu and window-manager keys
+    }
+    switch (key) {
+    case Qt::Key_Backspace:
+        return '\b';
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return '\r';
+    case Qt::Key_Escape:
+        return 27;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return 0; // moves the focus
+    default:
+        break;
+    }
+    if (modifiers & Qt::ControlModifier) {
+        if (key >= Qt::Key_A && key <= Qt::Key_Z) {
+            return static_cast<char>(key - Qt::Key_A + 1);
+        }
+        return 0;
+    }
+    if (text.size() != 1) {
+        return 0;
+    }
+    const char16_t unit = text.at(0).unicode();
+    if (unit < 0x20 || unit == 0x7F || (unit >= 0xD800 && unit <= 0xDFFF)) {
+        return 0; // Delete and other keys that produce no character
+    }
+    const std::string bytes = FromQt(text);
+    return bytes.size() == 1 ? bytes[0] : '\0';
+}
+
+void BindEvents(Form& form, const EventTable& handlers) {
+    if (QVariant name = form.property("OnActivate"); name.isValid()) {
+        form.OnActivate = Lookup(handlers.notify, name, &form, "OnActivate");
+    }
+    if (QVariant name = form.property("OnCloseQuery"); name.isValid()) {
+        form.OnCloseQuery = Lookup(handlers.closeQuery, name, &form, "OnCloseQuery");
+    }
+    for (QWidget* control : form.findChildren<QWidget*>()) {
+        if (control->property("OnClick").isValid() || control->property("OnKeyPress").isValid() ||
+            control->property("OnKeyUp").isValid() || control->property("OnChange").isValid() ||
+            qobject_cast<QLabel*>(control) != nullptr ||
+            qobject_cast<QComboBox*>(control) != nullptr) {
+            BindControl(control, handlers);
+        }
+    }
+}
+
+void SetCaption(QLabel* label, std::string_view text) {
+    label->setText(ToQt(text));
+    if (label->property("AutoSize").toBool()) {
+        label->adjustSize();
+    }
+}
+
+void SetText(QLineEdit* edit, std::string_view text) {
+    edit->setText(ToQt(text));
+}
+
+std::string GetText(const QLineEdit* edit) {
+    return FromQt(edit->text());
+}
+
+void SetComboText(QComboBox* combo, std::string_view text) {
+    const QSignalBlocker blocker(combo);
+    combo->setEditText(ToQt(ShortString(text).view()));
+}
+
+std::string GetComboText(const QComboBox* combo) {
+    return FromQt(combo->currentText());
+}
+
+void ReplaceItem(QComboBox* combo, int index, std::string_view text) {
+    const QSignalBlocker blocker(combo);
+    const QString shown = combo->currentText();
+    const int picked = combo->currentIndex();
+    combo->removeItem(index);
+    combo->insertItem(index, ToQt(text));
+    combo->setCurrentIndex(picked);
+    if (combo->isEditable()) {
+        combo->setEditText(shown);
+    }
+}
+
+int ItemIndex(const QComboBox* combo) {
+    const QVariant index = combo->property(kItemIndex);
+    return index.isValid() ? index.toInt() : combo->currentIndex();
+}
+
+} // namespace tavimo

@@ -1,0 +1,73 @@
+#pragma once
+// Binds the events named in a window description to the form's handlers.
+//
+// The description names a control's handlers in dynamic properties, as the
+// original form files did: "OnClick", "OnKeyPress", "OnKeyUp", "OnChange" on
+// controls, "OnActivate" and "OnCloseQuery" on the form. BindEvents looks each
+// name up in the form's handler table; a name without a handler is a fault of
+// the program and throws std::logic_error.
+//
+// What each event means:
+// - OnKeyPress: a key press that produces a character (printable characters,
+//   Backspace 8, Enter 13, Escape 27 and the Ctrl+letter controls 1..26), with
+//   that Windows-1252 character by reference, before it is inserted. Setting
+//   it to 0 drops the key press; another character is inserted in its place.
+//   Keys that produce no character (arrows, Delete, Home, Tab, Shift...) never
+//   come here.
+// - OnKeyUp: every released key, after the text has changed; auto-repeat
+//   produces presses only, as on the original platform. The release of Tab
+//   arrives in the control that the press moved the focus to.
+// - OnChange (combo box): a pick from the list (the text is already the
+//   picked item's, ItemIndex the item's position) or an edit of the text by
+//   the user (ItemIndex -1); never a text set by the program.
+// - OnClick: a click with the left mouse button (for buttons: their click).
+
+#include "platform/core/short_string.h"
+#include "platform/forms/form.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace tavimo {
+
+using NotifyEvent = std::function<void(QObject* sender)>;
+using KeyPressEvent = std::function<void(QObject* sender, char& key)>;
+using KeyEvent = std::function<void(QObject* sender, int& key, Qt::KeyboardModifiers shift)>;
+using CloseQueryEvent = std::function<void(QObject* sender, bool& canClose)>;
+
+struct EventTable {
+    std::map<std::string, NotifyEvent, std::less<>> notify;
+    std::map<std::string, KeyPressEvent, std::less<>> keyPress;
+    std::map<std::string, KeyEvent, std::less<>> keyUp;
+    std::map<std::string, CloseQueryEvent, std::less<>> closeQuery;
+};
+
+// Prepares the controls of a form built from its description and binds the
+// events it names: labels with the "AutoSize" property fit their text, editable
+// combo boxes take at most 255 characters and start with no item picked, a
+// label with a "picture" property shows that vector picture drawn at its size.
+void BindEvents(Form& form, const EventTable& handlers);
+
+// The character a key press produces, or 0 when it produces none.
+char KeyPressChar(int key, Qt::KeyboardModifiers modifiers, const QString& text);
+
+// Control helpers; every text is Windows-1252.
+void SetCaption(QLabel* label, std::string_view text); // resizes an AutoSize label
+void SetText(QLineEdit* edit, std::string_view text);
+std::string GetText(const QLineEdit* edit);
+// The text of a combo box, set by the program: raises no change event.
+void SetComboText(QComboBox* combo, std::string_view text);
+std::string GetComboText(const QComboBox* combo);
+// Replaces item `index` in place (removed and inserted again at `index`),
+// keeping the combo box's text and picked item.
+void ReplaceItem(QComboBox* combo, int index, std::string_view text);
+// Position of the picked item, -1 when none is picked or the text was edited.
+int ItemIndex(const QComboBox* combo);
+
+} // namespace tavimo

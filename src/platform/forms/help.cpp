@@ -1,0 +1,53 @@
+#include "platform/forms/help.h"
+
+#include "platform/core/message_box.h"
+#include "platform/forms/data_files.h"
+#include "platform/forms/qt_text.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTextBrowser>
+#include <QUrl>
+
+namespace tavimo {
+namespace {
+
+constexpr const char* kHelpWindowName = "tavimoHelpWindow";
+
+} // namespace
+
+QWidget* HelpWindow(QWidget* owner) {
+    return owner == nullptr ? nullptr
+                            : owner->findChild<QTextBrowser*>(QString::fromLatin1(kHelpWindowName),
+                                                              Qt::FindDirectChildrenOnly);
+}
+
+void ShowHelpContents(QWidget* owner, const std::string& helpFile) {
+    std::string path = FindDataFile("help/" + helpFile);
+    if (path.empty()) {
+        path = FindDataFile(helpFile);
+    }
+    QFile file(QString::fromStdString(path));
+    if (path.empty() || !file.open(QIODevice::ReadOnly)) {
+        Dialogs().ShowMessage("Cannot open the help file " + helpFile + ".");
+        return;
+    }
+    auto* viewer = qobject_cast<QTextBrowser*>(HelpWindow(owner));
+    if (viewer == nullptr) {
+        // A window of its own, owned by the program's window so that it goes
+        // when the program ends.
+        viewer = new QTextBrowser(owner);
+        viewer->setObjectName(QString::fromLatin1(kHelpWindowName));
+        viewer->setWindowFlags(Qt::Window);
+        viewer->setOpenExternalLinks(true);
+        viewer->resize(560, 480);
+    }
+    viewer->setSearchPaths({QFileInfo(file).absolutePath()});
+    viewer->setHtml(QString::fromUtf8(file.readAll()));
+    viewer->setWindowTitle(viewer->documentTitle());
+    viewer->show();
+    viewer->raise();
+    viewer->activateWindow();
+}
+
+} // namespace tavimo

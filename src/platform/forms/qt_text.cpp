@@ -1,0 +1,33 @@
+#include "platform/forms/qt_text.h"
+
+#include "platform/core/win1252.h"
+
+namespace tavimo {
+
+QString ToQt(std::string_view win1252) {
+    // Plain ASCII (digits, separators) is by far the most common text here:
+    // take the short way for it.
+    bool ascii = true;
+    for (char c : win1252) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (ascii) {
+        return QString::fromLatin1(win1252.data(), static_cast<qsizetype>(win1252.size()));
+    }
+    const std::string utf8 = Win1252ToUtf8(win1252);
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+std::string FromQt(const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    return Utf8ToWin1252(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+}
+
+ShortString ShortFromQt(const QString& text) {
+    return ShortString(FromQt(text));
+}
+
+} // namespace tavimo

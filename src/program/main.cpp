@@ -1,0 +1,53 @@
+// tavimo: the euro converter. Starts the units, shows the window `Euro` and
+// runs the message loop until it closes.
+
+#include "converter/main/euro.h"
+#include "numtext/decimal_char.h"
+#include "platform/core/application.h"
+#include "platform/core/exception.h"
+#include "platform/forms/application_loop.h"
+#include "platform/forms/qt_dialogs.h"
+#include "platform/forms/qt_text.h"
+#include "program/units.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <cstdio>
+#include <exception>
+#include <string>
+
+namespace {
+
+// An error during a unit's start-up ends the program with a report.
+int ReportStartupError(const std::string& message) {
+    std::fprintf(stderr, "tavimo: %s\n", message.c_str());
+    QMessageBox::critical(nullptr, QStringLiteral("tavimo"), tavimo::ToQt(message));
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    // On a change of the user's locale the decimal symbol is read again;
+    // text already shown is not rewritten.
+    tavimo::InitApplication([] { tavimo::LoadNumberSettings(); });
+    tavimo::QtDialogs dialogs;
+    try {
+        tavimo::StartUnits();
+    } catch (const tavimo::Exception& e) {
+        return ReportStartupError(e.Message());
+    } catch (const std::exception& e) {
+        return ReportStartupError(e.what());
+    }
+    tavimo::App().Title = "Tavimo for Windows 3.x or Win 95";
+    int code = 0;
+    {
+        tavimo::TEuro Euro;
+        Euro.form().show();
+        code = tavimo::RunMessageLoop();
+    }
+    tavimo::FinishUnits();
+    return code;
+}

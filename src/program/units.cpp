@@ -1,0 +1,38 @@
+#include "program/units.h"
+
+#include "converter/globale/globale.h"
+#include "numtext/decimal_char.h"
+
+#include <cfenv>
+
+namespace tavimo {
+
+// Unit order of the program:
+//   1. platform runtime: the number settings (DecimalChar) and the
+//      floating-point environment
+//   2. U_BUFFER: its unit error record
+//   3. U_TaskL: its unit error record, the global task list VGTask
+//   4. U_msg: MsgTaskList and the name-server object MapServer
+//   5. U_Error: ErrorChannel, opened as a sender on channel 2
+//   6. Globale: the defaults of the conversion state, then LoadSettings
+//   7. Main (the window's unit): nothing at start-up
+// Steps 2 to 5 belong to the framework's units and are called from here as
+// they are added, in this order. Finishing runs in reverse order.
+
+void StartUnits() {
+    // 1. Extended precision is the x87 default on this platform; errors are
+    //    found from the exception flags, so start with them clear and round
+    //    to nearest.
+    std::fesetround(FE_TONEAREST);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    LoadNumberSettings();
+    // 6.
+    InitGlobale();
+    // 7. Main: nothing.
+}
+
+void FinishUnits() {
+    // 7 .. 1: of the units started here none has a finishing step.
+}
+
+} // namespace tavimo

@@ -1,0 +1,85 @@
+// tavimo-errmon as people run it: a program whose error channel takes link
+// offers reports records, and the monitor prints each one as it arrives.
+
+#include "framework/u_error/u_error.h"
+#include "framework/u_msg/error_msg.h"
+#include "tests/messaging/scenario.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace tavimo {
+namespace {
+
+using testing::Checks;
+using testing::PumpUntil;
+using testing::RunScenario;
+
+TEST(ErrMon, PrintsEachRecordThatTheErrorChannelSends) {
+    // Opened here, before the scenario drops to its own user, so that the
+    // monitor starts whatever the permissions of the build tree.
+    const int exe = open(TAVIMO_ERRMON, O_RDONLY);
+    ASSERT_GE(exe, 0);
+    const auto result = RunScenario(5, [exe](Checks& c) {
+        OpenApplicationQueue();
+        MsgHookEnabled = true;
+        PInstallMsgHook();
+        int out[2];
+        c.Expect(pipe(out) == 0, "no pipe");
+        const pid_t monitor = fork();
+        if (monitor == 0) {
+            dup2(out[1], STDOUT_FILENO);
+            close(out[0]);
+            close(out[1]);
+            char name[] = "tavimo-errmon";
+            char count[] = "--count";
+            char two[] = "2";
+            char* argv[] = {name, count, two, nullptr};
+            fexecve(exe, argv, environ);
+            _exit(127);
+        }
+        close(out[1]);
+        if (!PumpUntil([] { return ErrorChannelMsg->Linked; }) &&
+            !testing::Listed(GetCurrentThreadId())) {
+            kill(monitor, SIGKILL);
+            testing::WaitChild(monitor);
+            c.Skip("this user runs more than 30 processes: the task list does not list this one");
+            return;
+        }
+        c.Expect(ErrorChannelMsg->Linked, "the error channel did not link to the monitor");
+        TErrorRec first{};
+        InitUnitError(first, "", "U_TEST");
+        first.Err2File = 0;
+        ReportError(0, first, 8, 2, "first failure");
+        TErrorRec second = first;
+        ReportError(0, second, 10, 6, "second failure");
+        std::string printed;
+        char buf[4096];
+        for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) {
+            printed.append(buf, static_cast<std::size_t>(n));
+        }
+        close(out[0]);
+        c.Expect(testing::WaitChild(monitor) == 0, "the monitor did not end after two records");
+        c.Expect(printed.find("record 1") != std::string::npos &&
+                     printed.find("record 2") != std::string::npos,
+                 "expected two records, got:\n" + printed);
+        c.Expect(printed.find("first failure") < printed.find("second failure") &&
+                     printed.find("second failure") != std::string::npos,
+                 "texts missing or out of order:\n" + printed);
+        c.Expect(printed.find("U_TEST") != std::string::npos, "unit missing:\n" + printed);
+    });
+    close(exe);
+    if (!result.skip.empty()) {
+        GTEST_SKIP() << result.skip;
+    }
+    EXPECT_EQ(result.failures, "");
+    EXPECT_EQ(result.exitCode, 0);
+}
+
+} // namespace
+} // namespace tavimo

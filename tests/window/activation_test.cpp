@@ -1,0 +1,181 @@
+// The window after its activation: state shown, German captions, lists,
+// focus; activation once; help, web link, accessible names, locale change.
+
+#include "window_fixture.h"
+
+#include "numtext/number_text.h"
+#include "platform/forms/help.h"
+
+#include <QAccessible>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QTextBrowser>
+#include <QUrl>
+
+#include <clocale>
+#include <cstdlib>
+#include <locale.h>
+
+namespace tavimo::testing {
+namespace {
+
+const char* const kNames[] = {"Francs FRANCAIS",   "Francs BELGE",   "Deutsche Mark",
+                              "Peseta ESPAGNOL",   "Livre IRLANDE",  "Lire ITALIE",
+                              "Francs LUXEMBOURG", "Florin HOLLAND", "Schill.AUTRICHE",
+                              "Escudo PORTUGAL",   "Mark FINLANDAIS"};
+
+QStringList Items(const QComboBox* combo) {
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i) {
+        items << combo->itemText(i);
+    }
+    return items;
+}
+
+TEST_F(WindowTest, FirstActivationShowsStateGermanCaptionsAndLists) {
+    EXPECT_EQ(euro->form().windowTitle(), Q("Tavimo für Windows 95 V2.0"));
+    EXPECT_EQ(ui().EdTaux->text(), "1,95583");
+    EXPECT_EQ(ui().ComboDevise->currentText(), "Deutsche Mark");
+    EXPECT_EQ(ui().LbDevise->text(), "Deutsche Mark");
+    EXPECT_EQ(ui().LbDevdest->text(), Q("ZIEL - WÄHRUNG"));
+    EXPECT_EQ(ui().ComboDevDest->currentIndex(), -1);
+    EXPECT_EQ(ui().ComboDevDest->currentText(), "");
+    EXPECT_EQ(ui().EdDevDest->text(), "      NO SELECTION");
+    EXPECT_EQ(ui().Euros->text(), "EUROS  ...... :");
+    EXPECT_EQ(ui().SpinEdArrondi->value(), 2);
+    EXPECT_EQ(QApplication::focusWidget(), ui().EdFrancs);
+    EXPECT_EQ(ConversionState.Modified, 0);
+
+    EXPECT_EQ(ui().LbArrondi->text(), Q("Runden-(Dez.-Stellen für Genauigkeit)"));
+    EXPECT_EQ(ui().LbDevDev->text(), Q("Für Umrechnung Haupt- zu Zielwährung: 3 Dez.-Stellen"));
+    EXPECT_EQ(ui().LbSiteConnection->text(), Q("Klick auf EURO-Symbol : zu unserer Webseite !"));
+    EXPECT_EQ(ui().ImgSigle->toolTip(), Q("Klick auf EURO-Symbol : zu unserer Webseite !"));
+    EXPECT_EQ(ui().CHXDev->text(), Q("Auswahl Hauptwährung"));
+    EXPECT_EQ(ui().LbDEVTX->text(), Q("Wechselkurs ändern"));
+    EXPECT_EQ(ui().lbCHXDevdest->text(), Q("Auswahl Zielwährung"));
+    EXPECT_EQ(ui().BtnApply->text(), Q("Änderungen übernehmen"));
+
+    QStringList expected;
+    for (const char* name : kNames) {
+        expected << name;
+    }
+    EXPECT_EQ(Items(ui().ComboDevise), expected);
+    EXPECT_EQ(Items(ui().ComboDevDest), expected);
+    EXPECT_TRUE(dialogs.shown.empty());
+
+    // The picture of the window for the README, made from the real widgets.
+    if (const char* path = std::getenv("TAVIMO_WINDOW_PICTURE")) {
+        ASSERT_TRUE(euro->form().grab().save(QString::fromLocal8Bit(path)));
+    }
+}
+
+TEST_F(WindowTest, LabelsFitTheirGermanTextAndStayInsideTheWindow) {
+    const QRect window = euro->form().rect();
+    for (QLabel* label : euro->form().findChildren<QLabel*>()) {
+        SCOPED_TRACE(label->objectName().toStdString());
+        EXPECT_TRUE(window.contains(label->geometry())) << "clipped by the window";
+        if (label->pixmap().isNull()) {
+            EXPECT_GE(label->width(), label->sizeHint().width()) << "text clipped";
+        }
+    }
+}
+
+TEST_F(WindowTest, DecimalPointShowsTheRateWithAPoint) {
+    DecimalChar = '.';
+    euro = std::make_unique<TEuro>();
+    Activate();
+    EXPECT_EQ(ui().EdTaux->text(), "1.95583");
+}
+
+TEST_F(WindowTest, ActivationRunsOnceNotAgainWhenTheWindowIsActiveAgain) {
+    ui().EdTaux->setText("kept");
+    ConversionState.Modified = 1;
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    other.hide();
+    euro->form().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&euro->form()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ui().EdTaux->text(), "kept");
+    EXPECT_EQ(ConversionState.Modified, 1);
+}
+
+TEST_F(WindowTest, EveryControlHasAGermanAccessibleName) {
+    const auto controls = euro->form().findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    int named = 0;
+    for (QWidget* control : controls) {
+        if (control->objectName().isEmpty() || control->objectName().startsWith("qt_")) {
+            continue;
+        }
+        SCOPED_TRACE(control->objectName().toStdString());
+        EXPECT_FALSE(control->accessibleName().isEmpty());
+        EXPECT_FALSE(control->accessibleDescription().isEmpty());
+        ++named;
+    }
+    EXPECT_EQ(named, 21);
+}
+
+TEST_F(WindowTest, HelpButtonShowsTheHelpFileAtItsContents) {
+    QTest::mouseClick(ui().BbtnHelp, Qt::LeftButton);
+    EXPECT_EQ(App().HelpFile, "Zelmar.hlp");
+    auto* viewer = qobject_cast<QTextBrowser*>(HelpWindow(&euro->form()));
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(viewer->isVisible());
+    EXPECT_TRUE(viewer->toPlainText().contains("Tavimo.ini"));
+    EXPECT_FALSE(viewer->windowTitle().isEmpty());
+    EXPECT_TRUE(dialogs.shown.empty());
+    // A second click shows the same window again.
+    QTest::mouseClick(ui().BbtnHelp, Qt::LeftButton);
+    EXPECT_EQ(euro->form().findChildren<QTextBrowser*>().size(), 1);
+}
+
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
+TEST_F(WindowTest, EuroSignOpensTheWebPage) {
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("https", &catcher, "open");
+    QDesktopServices::setUrlHandler("http", &catcher, "open");
+    QTest::mouseClick(ui().ImgSigle, Qt::LeftButton);
+    QDesktopServices::unsetUrlHandler("https");
+    QDesktopServices::unsetUrlHandler("http");
+    ASSERT_EQ(catcher.opened.size(), 1);
+    EXPECT_EQ(catcher.opened.front(), QUrl(QString::fromUtf8(WebPageAddress())));
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(WindowTest, LocaleChangeReadsTheDecimalSymbolAgain) {
+    locale_t german = newlocale(LC_ALL_MASK, "de_DE.UTF-8", nullptr);
+    if (german == nullptr) {
+        GTEST_SKIP() << "de_DE.UTF-8 is not generated (scripts/install-deps does it)";
+    }
+    freelocale(german);
+    const char* saved = std::getenv("LC_ALL");
+    const std::string before = saved ? saved : "";
+    DecimalChar = '.';
+    setenv("LC_ALL", "de_DE.UTF-8", 1);
+    QEvent change(QEvent::LocaleChange);
+    QCoreApplication::sendEvent(qApp, &change);
+    EXPECT_EQ(DecimalChar, ',');
+    EXPECT_EQ(ui().EdTaux->text(), "1,95583") << "text already shown is not rewritten";
+    setenv("LC_ALL", "C", 1);
+    QCoreApplication::sendEvent(qApp, &change);
+    EXPECT_EQ(DecimalChar, '.');
+    if (saved) {
+        setenv("LC_ALL", before.c_str(), 1);
+    } else {
+        unsetenv("LC_ALL");
+    }
+}
+
+} // namespace
+} // namespace tavimo::testing
+
+#include "activation_test.moc"

@@ -1,0 +1,154 @@
+// Live conversion: key releases in the amount fields, the destination
+// amount, clearing, and errors that end a handler.
+
+#include "window_fixture.h"
+
+#include "numtext/number_text.h"
+#include "numtext/real48.h"
+
+namespace tavimo::testing {
+namespace {
+
+struct TypedAmount {
+    char separator;
+    int decimals;
+    bool inEuros; // typed into EdEuros instead of EdFrancs
+    const char* typed;
+    const char* shownInField; // the typed field's text after the filter
+    const char* converted;    // the other field
+};
+
+class AmountTest : public WindowTest, public ::testing::WithParamInterface<TypedAmount> {};
+
+TEST_P(AmountTest, TypingConvertsOnEveryKeyRelease) {
+    const TypedAmount& c = GetParam();
+    DecimalChar = c.separator;
+    ui().SpinEdArrondi->setValue(c.decimals);
+    QLineEdit* typedInto = c.inEuros ? ui().EdEuros : ui().EdFrancs;
+    QLineEdit* other = c.inEuros ? ui().EdFrancs : ui().EdEuros;
+    Type(typedInto, c.typed);
+    EXPECT_EQ(typedInto->text(), c.shownInField);
+    EXPECT_EQ(other->text(), c.converted);
+    EXPECT_EQ(ui().EdDevDest->text(), "      NO SELECTION") << "no destination rate set";
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DeutscheMark, AmountTest,
+    ::testing::Values(TypedAmount{',', 2, false, "100", "100", "51,13"},
+                      TypedAmount{',', 0, false, "100", "100", "51"},
+                      TypedAmount{',', 12, false, "100", "100", "51,129188119601"},
+                      TypedAmount{',', 2, false, "1000000", "1000000", "511292,00"},
+                      TypedAmount{',', 2, false, "10000000", "10000000", "5,11292E6"},
+                      TypedAmount{',', 2, false, "1.5", "1,5", "0,77"},
+                      TypedAmount{',', 2, false, ",", ",", "0,00"},
+                      TypedAmount{',', 2, true, "100", "100", "195,58"},
+                      TypedAmount{'.', 2, false, "100", "100", "51.13"},
+                      TypedAmount{'.', 2, false, "1,5", "1.5", "0.77"},
+                      TypedAmount{'.', 2, true, "100", "100", "195.58"}));
+
+TEST_F(WindowTest, PickedDestinationIsShownFromBothFields) {
+    Type(ui().EdFrancs, "7");
+    Pick(ui().ComboDevDest, 0); // "Francs FRANCAIS"
+    EXPECT_EQ(ui().SpinEdArrondi->value(), 3);
+    EXPECT_EQ(ui().EdFrancs->text(), "");
+    Type(ui().EdFrancs, "100");
+    EXPECT_EQ(ui().EdEuros->text(), "51,129");
+    EXPECT_EQ(ui().EdDevDest->text(), "335,385");
+    // From the euro side the destination comes from the typed euro amount.
+    QTest::mouseClick(ui().EdEuros, Qt::LeftButton);
+    Type(ui().EdEuros, "100");
+    EXPECT_EQ(ui().EdFrancs->text(), "195,583");
+    EXPECT_EQ(ui().EdDevDest->text(), "655,957");
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(WindowTest, ChangingTheDecimalsReformatsOnlyOnTheNextKeyRelease) {
+    Type(ui().EdFrancs, "100");
+    ui().SpinEdArrondi->setValue(4);
+    EXPECT_EQ(ui().EdEuros->text(), "51,13");
+    QTest::keyClick(ui().EdFrancs, Qt::Key_Right);
+    EXPECT_EQ(ui().EdEuros->text(), "51,1292");
+}
+
+TEST_F(WindowTest, EveryReleasedKeyConvertsAgainShiftAndTabIncluded) {
+    ui().EdFrancs->setText("100");
+    QTest::keyRelease(ui().EdFrancs, Qt::Key_Shift);
+    EXPECT_EQ(ui().EdEuros->text(), "51,13");
+
+    // The press of Tab in the rate field moves the focus to EdFrancs; its
+    // release arrives there and converts.
+    ui().EdEuros->clear();
+    ui().EdTaux->setFocus();
+    QTest::keyPress(ui().EdTaux, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), ui().EdFrancs);
+    QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(ui().EdEuros->text(), "51,13");
+}
+
+TEST_F(WindowTest, EmptyingAnAmountFieldEmptiesAllThree) {
+    Type(ui().EdFrancs, "12");
+    for (int i = 0; i < 2; ++i) {
+        QTest::keyClick(ui().EdFrancs, Qt::Key_Backspace);
+    }
+    EXPECT_EQ(ui().EdFrancs->text(), "");
+    EXPECT_EQ(ui().EdEuros->text(), "");
+    EXPECT_EQ(ui().EdDevDest->text(), "");
+
+    // The euro side does the same (our choice for an empty EdEuros).
+    ui().EdDevDest->setText("kept?");
+    Type(ui().EdEuros, "5");
+    EXPECT_EQ(ui().EdFrancs->text(), "9,78");
+    QTest::keyClick(ui().EdEuros, Qt::Key_Backspace);
+    EXPECT_EQ(ui().EdFrancs->text(), "");
+    EXPECT_EQ(ui().EdDevDest->text(), "");
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(WindowTest, ClickIntoAnAmountFieldEmptiesAllThree) {
+    for (QLineEdit* field : {ui().EdEuros, ui().EdFrancs}) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        ui().EdFrancs->setText("1");
+        ui().EdEuros->setText("2");
+        ui().EdDevDest->setText("      NO SELECTION");
+        QTest::mouseClick(field, Qt::LeftButton);
+        EXPECT_EQ(ui().EdFrancs->text(), "");
+        EXPECT_EQ(ui().EdEuros->text(), "");
+        EXPECT_EQ(ui().EdDevDest->text(), "");
+    }
+}
+
+TEST_F(WindowTest, TextTheParserRefusesShowsTheErrorAndKeepsTheFields) {
+    Type(ui().EdFrancs, "1,2");
+    ASSERT_EQ(ui().EdEuros->text(), "0,61");
+    Type(ui().EdFrancs, ","); // a second separator passes the filter
+    EXPECT_EQ(ui().EdFrancs->text(), "1,2,");
+    EXPECT_EQ(ui().EdEuros->text(), "0,61");
+    EXPECT_EQ(Errors(), std::vector<std::string>{"'1,2,' is not a valid floating point value."});
+    // The program goes on.
+    QTest::keyClick(ui().EdFrancs, Qt::Key_Backspace);
+    EXPECT_EQ(ui().EdEuros->text(), "0,61");
+    EXPECT_EQ(Errors().size(), 1U);
+}
+
+TEST_F(WindowTest, ZeroRateGivesTheDivisionErrorAndKeepsTheFields) {
+    ui().EdTaux->setText("0");
+    QTest::mouseClick(ui().BtnApply, Qt::LeftButton);
+    ASSERT_EQ(dialogs.Messages(), std::vector<std::string>{"Correct Rate format!"});
+    ui().EdEuros->setText("old");
+    ui().EdDevDest->setText("old too");
+    Type(ui().EdFrancs, "5");
+    EXPECT_EQ(ui().EdEuros->text(), "old");
+    EXPECT_EQ(ui().EdDevDest->text(), "old too");
+    EXPECT_EQ(Errors(), std::vector<std::string>{"Floating point division by zero."});
+    QTest::keyClick(ui().EdFrancs, Qt::Key_Backspace);
+    Type(ui().EdFrancs, "0");
+    EXPECT_EQ(Errors().back(), "Invalid floating point operation.");
+    // The euro side multiplies and shows zeros.
+    QTest::mouseClick(ui().EdEuros, Qt::LeftButton);
+    Type(ui().EdEuros, "5");
+    EXPECT_EQ(ui().EdFrancs->text(), "0,00");
+}
+
+} // namespace
+} // namespace tavimo::testing

@@ -1,0 +1,154 @@
+// tavimo-errmon [--json] [--count N] [--reoffer SECONDS]: the receiving end of
+// the error channel. Opens a message manager in the receiver role on channel 2
+// with 720-byte items, offers its buffer to the user's running tasks, and
+// prints each error record as it arrives (in tavimo-errlog's format, numbered
+// in order of arrival as though appended to a log file), then frees its slot.
+//
+// Only a program whose error channel takes link offers (its message hook
+// installed) links to it; a program that starts after the offer has missed it,
+// so --reoffer repeats the offer every SECONDS seconds (linked senders ignore
+// repeated offers).
+//
+// Exit status: 0 after SIGINT or SIGTERM or N records; 1 the receiver could
+// not be opened or standard output failed; 2 wrong usage.
+
+#include "errlog_format.h"
+#include "framework/u_buffer/u_buffer.h"
+#include "framework/u_msg/error_msg.h"
+#include "framework/u_msg/u_msg.h"
+#include "framework/u_taskl/u_taskl.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::string_view Usage =
+    "usage: tavimo-errmon [--json] [--count N] [--reoffer SECONDS]\n"
+    "Receives error records on channel 2 and prints each as it arrives: code,\n"
+    "sub-code, unit, class, trace path, text and program file. With --json, one\n"
+    "JSON object per line. --count N: stop after N records. --reoffer SECONDS:\n"
+    "offer the buffer again every SECONDS seconds, for programs started later.\n";
+
+// The most 720-byte slots that a shared block of at most 65535 bytes holds.
+constexpr tavimo::UWord Slots = 78;
+
+volatile std::sig_atomic_t g_stop = 0;
+
+void Stop(int) {
+    g_stop = 1;
+}
+
+bool ParseCount(const char* text, long& value) {
+    char* end = nullptr;
+    value = std::strtol(text, &end, 10);
+    return end != text && *end == '\0' && value > 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace tavimo;
+    bool json = false;
+    long limit = 0;
+    long reoffer = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--json") {
+            json = true;
+        } else if (arg == "--count" && i + 1 < argc && ParseCount(argv[i + 1], limit)) {
+            ++i;
+        } else if (arg == "--reoffer" && i + 1 < argc && ParseCount(argv[i + 1], reoffer)) {
+            ++i;
+        } else if (arg == "-h" || arg == "--help") {
+            std::fputs(Usage.data(), stdout);
+            return 0;
+        } else {
+            std::fprintf(stderr, "tavimo-errmon: bad argument %s\n%s", argv[i], Usage.data());
+            return 2;
+        }
+    }
+
+    // Without SA_RESTART, so that the wait for messages ends at once.
+    struct sigaction stop {};
+    stop.sa_handler = Stop;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGINT, &stop, nullptr);
+    sigaction(SIGTERM, &stop, nullptr);
+
+    // Released at the end, which also removes the shared buffer's name.
+    std::unique_ptr<TCErrorMsg> receiver;
+    long received = 0;
+    bool outputFailed = false;
+    try {
+        InitUnitU_BUFFER();
+        InitUnitU_TaskL();
+        InitUnitU_msg();
+        OpenApplicationQueue();
+        receiver = std::make_unique<TCErrorMsg>(nullptr);
+        // One mapping per monitor: a second monitor must not lay its header
+        // over the first one's.
+        receiver->Name = ShortString("ErrMon" + std::to_string(getpid()));
+        SetOnMessage([&](TMsg& msg, bool& handled) {
+            if (msg.Message != ItemSent || msg.LParam != receiver->ChannelId) {
+                return;
+            }
+            handled = true;
+            TErrorRec rec{};
+            if (!TakeSentItem(*receiver, static_cast<UWord>(msg.WParam),
+                              reinterpret_cast<std::byte*>(&rec))) {
+                std::fprintf(stderr,
+                             "tavimo-errmon: ItemSent for slot %u, which holds no sent item\n",
+                             msg.WParam);
+                return;
+            }
+            const auto index = static_cast<std::size_t>(received);
+            const std::string text =
+                json ? errlog::FormatJson(rec, index) : errlog::FormatText(rec, index);
+            // Text blocks are set apart by an empty line, JSON objects one a line.
+            const char* before = !json && received != 0 ? "\n" : "";
+            const char* after = json ? "\n" : "";
+            ++received;
+            if (std::fputs(before, stdout) < 0 || std::fputs(text.c_str(), stdout) < 0 ||
+                std::fputs(after, stdout) < 0 || std::fflush(stdout) != 0) {
+                outputFailed = true;
+            }
+        });
+        receiver->POpen(ChannelTrace, ChannelTraceAll, LogToFile, 1, Slots, "U_ERROR");
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "tavimo-errmon: %s\n", error.what());
+        return 1;
+    }
+    if (receiver->View == nullptr || receiver->MapHandle == 0) {
+        std::fprintf(stderr, "tavimo-errmon: cannot create the shared buffer %s\n",
+                     receiver->MappingName().str().c_str());
+        return 1;
+    }
+    std::fprintf(stderr,
+                 "tavimo-errmon: receiving on channel 2: %u slots of 720 bytes in %s (handle %d)\n",
+                 static_cast<unsigned>(receiver->_Buffer.Count),
+                 receiver->MappingName().str().c_str(), receiver->MapHandle);
+
+    auto nextOffer = std::chrono::steady_clock::now() + std::chrono::seconds(reoffer);
+    while (g_stop == 0 && !outputFailed && (limit == 0 || received < limit)) {
+        try {
+            PumpThreadMessages(reoffer > 0 ? 250 : -1);
+            if (reoffer > 0 && std::chrono::steady_clock::now() >= nextOffer) {
+                receiver->PNotifyTasks(receiver->MapHandle);
+                nextOffer = std::chrono::steady_clock::now() + std::chrono::seconds(reoffer);
+            }
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "tavimo-errmon: %s\n", error.what());
+        }
+    }
+    SetOnMessage(nullptr);
+    DoneUnitU_msg();
+    return outputFailed ? 1 : 0;
+}
