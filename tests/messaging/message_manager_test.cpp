@@ -360,6 +360,14 @@ TEST(StartUp, ErrorChannelIsAnUnlinkedSenderAndMapServerExists) {
             c.Expect(!MapServer.Empty(), "no name server");
             PInstallMsgHook();
             c.Expect(!HasOnMessage(), "PInstallMsgHook installed a hook with the switch off");
+            // A task list initialised with Err2File 0 installs the hook once the
+            // switch is on (the way into PInstallMsgHook that the framework has).
+            MsgHookEnabled = true;
+            TCTaskList list;
+            list.FInit(1, 0, 0);
+            c.Expect(OnMessageOwner() == ErrorChannelMsg, "the task list did not install the hook");
+            SetOnMessage(nullptr);
+            MsgHookEnabled = false;
             // Unlinked, a routed record goes to the log file and nothing is shown.
             TErrorRec rec{};
             const std::string bytes = Report(rec, 2, 8, "unlinked");
