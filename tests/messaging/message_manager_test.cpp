@@ -303,8 +303,11 @@ TEST(ErrorChannel, ReceiverWithItemsSmallerThanARecordGetsNone) {
             OpenApplicationQueue();
             TestMsg small(100, 2);
             small.Name = "Small";
+            bool done = false;
+            SetOnMessage([&done](TMsg& m, bool&) { done = done || m.Message == 2000; });
             small.POpen(0, 0, 1, 1, 5, "U_ERROR");
-            PumpUntil([] { return false; }, 3); // keeps the buffer alive a while
+            // Returns, releasing the buffer, when told to or after a while.
+            PumpUntil([&done] { return done; });
             return 0;
         });
         if (!PumpUntil([] { return ErrorChannelMsg->Linked; }) &&
@@ -320,8 +323,8 @@ TEST(ErrorChannel, ReceiverWithItemsSmallerThanARecordGetsNone) {
         const std::string bytes = Report(rec, 0, 8, "too big for the item");
         c.Expect(ReadFile(ErrorLogName(rec)) == bytes, "the record is not in the log file");
         c.Expect(ErrorChannelMsg->_Buffer._PtGlobalMem->UsedCount == 0, "a slot was reserved");
-        kill(receiver, SIGKILL);
-        WaitChild(receiver);
+        PostThreadMessageA(ErrorChannelMsg->ReceiverThread, 2000, 0, 0);
+        c.Expect(WaitChild(receiver) == 0, "the receiver did not end");
     }));
 }
 
