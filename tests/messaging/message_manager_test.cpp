@@ -294,6 +294,37 @@ TEST(ErrorChannel, CarriesRecordsToTheReceiverAndFallsBackToTheLogFile) {
     }));
 }
 
+TEST(ErrorChannel, ReceiverWithItemsSmallerThanARecordGetsNone) {
+    ExpectScenario(RunScenario(6, [](Checks& c) {
+        OpenApplicationQueue();
+        MsgHookEnabled = true;
+        PInstallMsgHook();
+        const pid_t receiver = StartChild([] {
+            OpenApplicationQueue();
+            TestMsg small(100, 2);
+            small.Name = "Small";
+            small.POpen(0, 0, 1, 1, 5, "U_ERROR");
+            PumpUntil([] { return false; }, 3); // keeps the buffer alive a while
+            return 0;
+        });
+        if (!PumpUntil([] { return ErrorChannelMsg->Linked; }) &&
+            !testing::Listed(GetCurrentThreadId())) {
+            kill(receiver, SIGKILL);
+            WaitChild(receiver);
+            c.Skip("this user runs more than 30 processes: the task list does not list this one");
+            return;
+        }
+        c.Expect(ErrorChannelMsg->Linked && ErrorChannelMsg->_Buffer.ItemSize == 100,
+                 "did not link to the small buffer");
+        TErrorRec rec{};
+        const std::string bytes = Report(rec, 0, 8, "too big for the item");
+        c.Expect(ReadFile(ErrorLogName(rec)) == bytes, "the record is not in the log file");
+        c.Expect(ErrorChannelMsg->_Buffer._PtGlobalMem->UsedCount == 0, "a slot was reserved");
+        kill(receiver, SIGKILL);
+        WaitChild(receiver);
+    }));
+}
+
 // The program's own start-up where it is built (with the window), else the
 // framework's steps of it.
 void StartAsTheProgramDoes() {
