@@ -1,8 +1,8 @@
 # Installation (FHS) and the Debian package.
 #
 #   bin/tavimo, bin/tavimo-convert
-#   share/tavimo/                     help file and pictures; the program finds
-#                                     them at <its own directory>/../share/tavimo
+#   share/tavimo/help/                the help file; the program finds it at
+#                                     <its own directory>/../share/tavimo
 #   share/applications/<id>.desktop   desktop entry
 #   share/metainfo/<id>.metainfo.xml  AppStream
 #   share/icons/hicolor/*/apps/<id>   the window icon, SVG and PNGs
@@ -25,6 +25,10 @@ foreach(_program tavimo tavimo-convert)
     install(TARGETS ${_program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
 endforeach()
+
+# The help file, where the help viewer looks for it beside the program. The
+# pictures are built into the program and need no file of their own.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/help/ DESTINATION ${_tavimo_datadir}/help)
 
 # Desktop entry and AppStream metadata.
 configure_file(${_tavimo_desktop_src}/${TAVIMO_APP_ID}.metainfo.xml.in

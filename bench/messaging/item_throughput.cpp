@@ -73,6 +73,37 @@ bool Intact(const std::byte* item, std::uint32_t seq) {
     return got == seq && item[kItem - 1] == static_cast<std::byte>(seq & 0xFF);
 }
 
+// The receiver's side, in its own process. Returns (so that the receiver is
+// released and its shared buffer's name removed) once every item arrived.
+void ReceiveItems(long items, int linkOut, int doneOut) {
+    OpenApplicationQueue();
+    TCErrorMsg receiver(nullptr);
+    receiver.Name = "Bench";
+    long received = 0;
+    long outOfOrder = 0;
+    SetOnMessage([&](TMsg& m, bool& handled) {
+        if (m.Message != ItemSent) {
+            return;
+        }
+        handled = true;
+        std::array<std::byte, kItem> item{};
+        if (!TakeSentItem(receiver, static_cast<UWord>(m.WParam), item.data()) ||
+            !Intact(item.data(), static_cast<std::uint32_t>(received))) {
+            ++outOfOrder;
+        }
+        ++received;
+    });
+    receiver.POpen(0, 0, 1, 1, kSlots, "BENCH");
+    const std::array<std::uint32_t, 2> offer{static_cast<std::uint32_t>(receiver.MapHandle),
+                                             GetCurrentThreadId()};
+    (void)!write(linkOut, offer.data(), sizeof offer);
+    while (received < items) {
+        PumpThreadMessages(1000);
+    }
+    const std::array<long, 2> result{received, outOfOrder};
+    (void)!write(doneOut, result.data(), sizeof result);
+}
+
 Outcome RunMessageManager(long items) {
     int link[2];
     int done[2];
@@ -82,32 +113,7 @@ Outcome RunMessageManager(long items) {
     }
     const pid_t child = fork();
     if (child == 0) {
-        OpenApplicationQueue();
-        TCErrorMsg receiver(nullptr);
-        receiver.Name = ShortString("Bench" + std::to_string(getpid()));
-        long received = 0;
-        long outOfOrder = 0;
-        SetOnMessage([&](TMsg& m, bool& handled) {
-            if (m.Message != ItemSent) {
-                return;
-            }
-            handled = true;
-            std::array<std::byte, kItem> item{};
-            if (!TakeSentItem(receiver, static_cast<UWord>(m.WParam), item.data()) ||
-                !Intact(item.data(), static_cast<std::uint32_t>(received))) {
-                ++outOfOrder;
-            }
-            ++received;
-        });
-        receiver.POpen(0, 0, 1, 1, kSlots, "BENCH");
-        const std::array<std::uint32_t, 2> offer{static_cast<std::uint32_t>(receiver.MapHandle),
-                                                 GetCurrentThreadId()};
-        (void)!write(link[1], offer.data(), sizeof offer);
-        while (received < items) {
-            PumpThreadMessages(1000);
-        }
-        const std::array<long, 2> result{received, outOfOrder};
-        (void)!write(done[1], result.data(), sizeof result);
+        ReceiveItems(items, link[1], done[1]);
         _exit(0);
     }
     std::array<std::uint32_t, 2> offer{};

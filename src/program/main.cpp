@@ -8,6 +8,7 @@
 #include "platform/forms/application_loop.h"
 #include "platform/forms/qt_dialogs.h"
 #include "platform/forms/qt_text.h"
+#include "platform/threadmsg/qt/thread_message_notifier.h"
 #include "program/units.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <string>
 
 namespace {
@@ -34,6 +36,14 @@ int main(int argc, char** argv) {
     // text already shown is not rewritten.
     tavimo::InitApplication([] { tavimo::LoadNumberSettings(); });
     tavimo::QtDialogs dialogs;
+    // The loop's thread-message queue, watched by Qt's event loop. Without it
+    // the converter still works; only posts to it fail.
+    std::unique_ptr<tavimo::ThreadMessageNotifier> threadMessages;
+    try {
+        threadMessages = std::make_unique<tavimo::ThreadMessageNotifier>();
+    } catch (const tavimo::Exception& e) {
+        std::fprintf(stderr, "tavimo: no thread messages: %s\n", e.Message().c_str());
+    }
     try {
         tavimo::StartUnits();
     } catch (const tavimo::Exception& e) {

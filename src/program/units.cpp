@@ -1,6 +1,10 @@
 #include "program/units.h"
 
 #include "converter/globale/globale.h"
+#include "framework/u_buffer/u_buffer.h"
+#include "framework/u_msg/error_msg.h"
+#include "framework/u_msg/u_msg.h"
+#include "framework/u_taskl/u_taskl.h"
 #include "numtext/decimal_char.h"
 
 #include <cfenv>
@@ -16,8 +20,7 @@ namespace tavimo {
 //   5. U_Error: ErrorChannel, opened as a sender on channel 2
 //   6. Globale: the defaults of the conversion state, then LoadSettings
 //   7. Main (the window's unit): nothing at start-up
-// Steps 2 to 5 belong to the framework's units and are called from here as
-// they are added, in this order. Finishing runs in reverse order.
+// Finishing runs in reverse order.
 
 void StartUnits() {
     // 1. Extended precision is the x87 default on this platform; errors are
@@ -26,13 +29,23 @@ void StartUnits() {
     std::fesetround(FE_TONEAREST);
     std::feclearexcept(FE_ALL_EXCEPT);
     LoadNumberSettings();
+    // 2.
+    InitUnitU_BUFFER();
+    // 3.
+    InitUnitU_TaskL();
+    // 4.
+    InitUnitU_msg();
+    // 5.
+    InitErrorChannel();
     // 6.
     InitGlobale();
     // 7. Main: nothing.
 }
 
 void FinishUnits() {
-    // 7 .. 1: of the units started here none has a finishing step.
+    // 7 .. 5, 3 .. 1: no finishing step.
+    // 4. U_msg: releases MapServer.
+    DoneUnitU_msg();
 }
 
 } // namespace tavimo

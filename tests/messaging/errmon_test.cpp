@@ -51,6 +51,15 @@ TEST(ErrMon, PrintsEachRecordThatTheErrorChannelSends) {
             c.Skip("this user runs more than 30 processes: the task list does not list this one");
             return;
         }
+        if (ErrorChannelMsg->Linked &&
+            ErrorChannelMsg->ReceiverThread != static_cast<std::uint32_t>(monitor)) {
+            // Only without a user of its own (not root): another test's receiver
+            // on channel 2 made its offer first.
+            kill(monitor, SIGKILL);
+            testing::WaitChild(monitor);
+            c.Skip("another receiver on channel 2 offered first");
+            return;
+        }
         c.Expect(ErrorChannelMsg->Linked, "the error channel did not link to the monitor");
         TErrorRec first{};
         InitUnitError(first, "", "U_TEST");

@@ -10,6 +10,10 @@
 #include "platform/core/scripted_dialogs.h"
 #include "tests/messaging/scenario.h"
 
+#ifdef TAVIMO_PROGRAM_UNITS
+#include "program/units.h"
+#endif
+
 #include <array>
 #include <csignal>
 #include <cstring>
@@ -244,6 +248,15 @@ TEST(ErrorChannel, CarriesRecordsToTheReceiverAndFallsBackToTheLogFile) {
             c.Skip("this user runs more than 30 processes: the task list does not list the sender");
             return;
         }
+        if (ErrorChannelMsg->Linked &&
+            ErrorChannelMsg->ReceiverThread != static_cast<std::uint32_t>(receiver)) {
+            // Only without a user of its own (not root): another test's receiver
+            // on channel 2 made its offer first.
+            kill(receiver, SIGKILL);
+            testing::WaitChild(receiver);
+            c.Skip("another receiver on channel 2 offered first");
+            return;
+        }
         c.Expect(ErrorChannelMsg->Linked, "the error channel did not link");
 
         std::array<TErrorRec, 3> sent{};
@@ -281,29 +294,98 @@ TEST(ErrorChannel, CarriesRecordsToTheReceiverAndFallsBackToTheLogFile) {
     }));
 }
 
-TEST(StartUp, ErrorChannelIsAnUnlinkedSenderAndMapServerExists) {
-    ExpectScenario(RunScenario(4, [](Checks& c) {
-        c.Expect(ErrorChannelMsg != nullptr, "no error channel");
-        c.Expect(ErrorChannel == &ErrorChannelMsg->Port(), "ReportError does not see the channel");
-        const TCErrorMsg& ch = *ErrorChannelMsg;
-        c.Expect(ch.Opened && ch.Role == 0, "not opened as a sender");
-        c.Expect(ch.ItemSize == 720 && ch.ChannelId == 2, "item size or channel id");
-        c.Expect(ch.Count == 100 && ch.NamePrefix == ShortString("U_ERROR"), "count or prefix");
-        c.Expect(ch.Owner() == nullptr && ch.Name.empty(), "owner or name");
-        c.Expect(ch.Scratch != nullptr && !ch.Linked && !ch.SlotHeld, "linked or holding a slot");
-        c.Expect(!MsgHookEnabled && !HasOnMessage(), "a message hook is installed");
-        c.Expect(MsgTaskList != nullptr && MsgTaskList->Initialized == 1, "no MsgTaskList");
-        c.Expect(!MapServer.Empty(), "no name server");
+TEST(ErrorChannel, ReceiverWithItemsSmallerThanARecordGetsNone) {
+    ExpectScenario(RunScenario(6, [](Checks& c) {
+        OpenApplicationQueue();
+        MsgHookEnabled = true;
         PInstallMsgHook();
-        c.Expect(!HasOnMessage(), "PInstallMsgHook installed a hook with the switch off");
-        // Unlinked, a routed record goes to the log file and nothing is shown.
+        const pid_t receiver = StartChild([] {
+            OpenApplicationQueue();
+            TestMsg small(100, 2);
+            small.Name = "Small";
+            bool done = false;
+            SetOnMessage([&done](TMsg& m, bool&) { done = done || m.Message == 2000; });
+            small.POpen(0, 0, 1, 1, 5, "U_ERROR");
+            // Returns, releasing the buffer, when told to or after a while.
+            PumpUntil([&done] { return done; });
+            return 0;
+        });
+        if (!PumpUntil([] { return ErrorChannelMsg->Linked; }) &&
+            !testing::Listed(GetCurrentThreadId())) {
+            kill(receiver, SIGKILL);
+            WaitChild(receiver);
+            c.Skip("this user runs more than 30 processes: the task list does not list this one");
+            return;
+        }
+        c.Expect(ErrorChannelMsg->Linked && ErrorChannelMsg->_Buffer.ItemSize == 100,
+                 "did not link to the small buffer");
         TErrorRec rec{};
-        const std::string bytes = Report(rec, 2, 8, "unlinked");
-        c.Expect(ReadFile(ErrorLogName(rec)) == bytes, "record not in the log file");
-        c.Expect(ScenarioDialogs().shown.empty(), "a box was shown");
-        DoneUnitU_msg();
-        c.Expect(MapServer.Empty(), "shut-down kept the name server");
+        const std::string bytes = Report(rec, 0, 8, "too big for the item");
+        c.Expect(ReadFile(ErrorLogName(rec)) == bytes, "the record is not in the log file");
+        c.Expect(ErrorChannelMsg->_Buffer._PtGlobalMem->UsedCount == 0, "a slot was reserved");
+        PostThreadMessageA(ErrorChannelMsg->ReceiverThread, 2000, 0, 0);
+        c.Expect(WaitChild(receiver) == 0, "the receiver did not end");
     }));
+}
+
+// The program's own start-up where it is built (with the window), else the
+// framework's steps of it.
+void StartAsTheProgramDoes() {
+#ifdef TAVIMO_PROGRAM_UNITS
+    // The settings unit reads its file from the configuration directory:
+    // the scenario's own, empty one.
+    setenv("XDG_CONFIG_HOME", std::filesystem::current_path().c_str(), 1);
+    StartUnits();
+#else
+    testing::StartFrameworkUnits();
+#endif
+}
+
+TEST(StartUp, ErrorChannelIsAnUnlinkedSenderAndMapServerExists) {
+    ExpectScenario(RunScenario(
+        4,
+        [](Checks& c) {
+            c.Expect(VGBufferUnitError.UnitName.view() == "U_BUFFER", "U_BUFFER did not start");
+            c.Expect(UnitErrorU_TaskL.UnitName.view() == "U_TaskL" && VGTask != nullptr,
+                     "U_TaskL did not start");
+            c.Expect(ErrorChannelMsg != nullptr, "no error channel");
+            c.Expect(ErrorChannel == &ErrorChannelMsg->Port(),
+                     "ReportError does not see the channel");
+            const TCErrorMsg& ch = *ErrorChannelMsg;
+            c.Expect(ch.Opened && ch.Role == 0, "not opened as a sender");
+            c.Expect(ch.ItemSize == 720 && ch.ChannelId == 2, "item size or channel id");
+            c.Expect(ch.Count == 100 && ch.NamePrefix == ShortString("U_ERROR"), "count or prefix");
+            c.Expect(ch.Owner() == nullptr && ch.Name.empty(), "owner or name");
+            c.Expect(ch.Scratch != nullptr && !ch.Linked && !ch.SlotHeld,
+                     "linked or holding a slot");
+            c.Expect(!MsgHookEnabled && !HasOnMessage(), "a message hook is installed");
+            c.Expect(MsgTaskList != nullptr && MsgTaskList->Initialized == 1, "no MsgTaskList");
+            c.Expect(!MapServer.Empty(), "no name server");
+            PInstallMsgHook();
+            c.Expect(!HasOnMessage(), "PInstallMsgHook installed a hook with the switch off");
+            // A task list initialised with Err2File 0 installs the hook once the
+            // switch is on (the way into PInstallMsgHook that the framework has).
+            MsgHookEnabled = true;
+            TCTaskList list;
+            list.FInit(1, 0, 0);
+            c.Expect(OnMessageOwner() == ErrorChannelMsg, "the task list did not install the hook");
+            SetOnMessage(nullptr);
+            MsgHookEnabled = false;
+            // Unlinked, a routed record goes to the log file and nothing is shown.
+            TErrorRec rec{};
+            const std::string bytes = Report(rec, 2, 8, "unlinked");
+            c.Expect(ReadFile(ErrorLogName(rec)) == bytes, "record not in the log file");
+            c.Expect(ScenarioDialogs().shown.empty(), "a box was shown");
+#ifdef TAVIMO_PROGRAM_UNITS
+            FinishUnits();
+#else
+            DoneUnitU_msg();
+#endif
+            c.Expect(MapServer.Empty(), "shut-down kept the name server");
+            c.Expect(ErrorChannelMsg != nullptr && MsgTaskList != nullptr,
+                     "shut-down released what lives until the process ends");
+        },
+        StartAsTheProgramDoes));
 }
 
 // The probe's exit code when run as a copy named `name`: 0 when its start-up

@@ -75,8 +75,9 @@ inline bool Listed(ThreadId thread) {
 }
 
 // Runs `body` in a child: user id 47000 + `slot` when root, a fresh current
-// directory, scripted message boxes, the framework's units started.
-inline ScenarioResult RunScenario(unsigned slot, const std::function<void(Checks&)>& body) {
+// directory, scripted message boxes, and the units started by `start`.
+inline ScenarioResult RunScenario(unsigned slot, const std::function<void(Checks&)>& body,
+                                  const std::function<void()>& start = StartFrameworkUnits) {
     char tmpl[] = "/tmp/tavimo-scenario-XXXXXX";
     const char* dir = mkdtemp(tmpl);
     ScenarioResult result;
@@ -105,7 +106,7 @@ inline ScenarioResult RunScenario(unsigned slot, const std::function<void(Checks
             checks.Expect(false, "cannot enter the scenario's directory");
         } else {
             ScriptedDialogs dialogs;
-            StartFrameworkUnits();
+            start();
             body(checks);
         }
         const std::string text = checks.skip.empty() ? checks.failures : "SKIP " + checks.skip;

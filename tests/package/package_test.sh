@@ -27,7 +27,7 @@ check() { # check DESCRIPTION COMMAND...
     echo "ok: $what"
 }
 
-for tool in cpack dpkg-deb dpkg-shlibdeps Xvfb xdotool appstreamcli desktop-file-validate; do
+for tool in cpack dpkg-deb dpkg-shlibdeps Xvfb openbox xprop xdotool appstreamcli desktop-file-validate file; do
     command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/install-deps installs it)"
 done
 
@@ -56,8 +56,9 @@ echo "package: $(basename "$deb")"
 # program links, and no sanitizer runtime.
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for lib in libqt6core6 libqt6gui6 libqt6widgets6 libc6 libstdc++6; do
-    check "Depends names $lib" grep -Eq "(^|, )$lib( |,|$)" <<<"$depends"
+depends_names=$(tr ',' '\n' <<<"$depends" | awk '{print $1}')
+for lib in libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 libc6 libstdc++6; do
+    check "Depends names $lib" grep -qxF "$lib" <<<"$depends_names"
 done
 check "Depends names no sanitizer runtime" bash -c '! grep -Eq "libasan|libubsan" <<<"$1"' _ "$depends"
 
@@ -66,7 +67,7 @@ root=$scratch/root
 dpkg -x "$deb" "$root"
 for file in \
     usr/bin/tavimo usr/bin/tavimo-convert \
-    usr/share/tavimo/Zelmar.hlp \
+    usr/share/tavimo/help/Zelmar.hlp \
     "usr/share/applications/$app_id.desktop" "usr/share/metainfo/$app_id.metainfo.xml" \
     "usr/share/icons/hicolor/scalable/apps/$app_id.svg" \
     usr/share/man/man1/tavimo.1.gz usr/share/man/man1/tavimo-convert.1.gz; do
@@ -92,9 +93,16 @@ check "appstreamcli validate-tree passes (entry, metadata and icon agree)" \
 out=$(LC_ALL=C "$root/usr/bin/tavimo-convert" 100 --from "Deutsche Mark" --euro --decimals 2)
 check "unpacked tavimo-convert prints 51.13 (got '$out')" test "$out" = "51.13"
 
+# The help window takes the help file's title; mark the unpacked copy's.
+help_title="Hilfe aus dem Paket $$"
+sed -i "s|<title>[^<]*</title>|<title>$help_title</title>|" "$root/usr/share/tavimo/help/Zelmar.hlp"
+check "the unpacked help file has a title to mark" grep -q "<title>$help_title</title>" \
+    "$root/usr/share/tavimo/help/Zelmar.hlp"
+
 # 6. The unpacked program under Xvfb, with an empty home and settings folder,
 # started from a folder of its own.
-mkdir -p "$scratch/home" "$scratch/config" "$scratch/run"
+mkdir -p "$scratch/home" "$scratch/config" "$scratch/run" "$scratch/runtime"
+chmod 700 "$scratch/runtime"
 exec 3>"$scratch/display"
 Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 >"$scratch/xvfb.log" 2>&1 &
 pids+=($!)
@@ -106,9 +114,16 @@ done
 display=:$(head -n1 "$scratch/display")
 [ "$display" != ":" ] || fail "Xvfb did not start: $(cat "$scratch/xvfb.log")"
 echo "display: $display"
+# A small window manager, so that the window is activated as on a desktop.
+DISPLAY=$display openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+    DISPLAY=$display xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+done
 
 (cd "$scratch/run" && exec env -i PATH=/usr/bin:/bin HOME="$scratch/home" \
-    XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/run" DISPLAY="$display" \
+    XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/runtime" DISPLAY="$display" \
     QT_QPA_PLATFORM=xcb LC_ALL=de_DE.UTF-8 "$root/usr/bin/tavimo" >"$scratch/tavimo.log" 2>&1) &
 pids+=($!)
 
@@ -125,15 +140,20 @@ find_window() { # find_window NAME-REGEX: the id of the first visible window so 
     return 1
 }
 
-window=$(find_window '^Tavimo für Windows 95 V2\.0$') ||
+window=$(find_window '^Tavimo f.*r Windows 95 V2\.0$') ||
     fail "the unpacked program showed no window; its output: $(cat "$scratch/tavimo.log")"
-echo "ok: the window shows (id $window)"
+caption=$(DISPLAY=$display LC_ALL=C.UTF-8 xdotool getwindowname "$window")
+check "the window shows with the caption 'Tavimo für Windows 95 V2.0' (got '$caption')" \
+    test "$caption" = "Tavimo für Windows 95 V2.0"
 
-# 7. Help: a click on the help button opens the help window, which shows the
-# installed help file's contents.
+# 7. Help: a click on the help button (40, 112; 33 x 25) opens the help
+# window, titled with the help file's title. The unpacked copy got a title of
+# its own above, so the title proves that the file came from the package.
 DISPLAY=$display xdotool mousemove --window "$window" 56 124 click 1
-help=$(find_window "$HELP_WINDOW_NAME") ||
-    fail "no help window after a click on the help button; output: $(cat "$scratch/tavimo.log")"
-echo "ok: the help window shows (id $help)"
+help=$(find_window "^$help_title\$") ||
+    fail "no help window from the packaged help file after a click on the help button; output: $(cat "$scratch/tavimo.log")"
+echo "ok: the help window shows the packaged help file (id $help)"
+check "the program reported no missing picture or file" \
+    bash -c '! grep -Eiq "cannot|could not|svg|not found" "$1"' _ "$scratch/tavimo.log"
 
 echo "package test passed"

@@ -18,6 +18,13 @@ std::uint8_t TCErrorMsg::FChannelId() {
 }
 
 std::byte* TCErrorMsg::FGetErrorSlot() {
+    // ReportError copies a whole record into the place given. A receiver whose
+    // items are smaller than a record (another program's buffer, laid out
+    // wrongly) gets none: the record goes to the log file instead of over the
+    // end of the item.
+    if (Linked && _Buffer.ItemSize < sizeof(TErrorRec)) {
+        return nullptr;
+    }
     return FGetSendSlot();
 }
 

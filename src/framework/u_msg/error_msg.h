@@ -16,7 +16,8 @@ public:
     UWord FItemSize() override;         // 720
     std::uint8_t FChannelId() override; // 2
 
-    // FGetSendSlot and nothing more.
+    // FGetSendSlot, except that a linked buffer whose items are smaller than
+    // 720 bytes gives nothing (and reserves nothing).
     std::byte* FGetErrorSlot();
 
     // The channel as ReportError sees it.

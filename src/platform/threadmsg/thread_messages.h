@@ -19,7 +19,8 @@
 //   Unix stream socket, a connection per post            4,097     33,600
 //   ring in shared memory, futex wake-up        8,192 (its size)   369,000
 //
-// The datagram socket is ruled out by net.unix.max_dgram_qlen (10). The stream
+// The datagram socket is ruled out by net.unix.max_dgram_qlen (10), a POSIX
+// message queue likewise by fs.mqueue.msg_max (10; not measured). The stream
 // socket would give the kernel-verified sender uid (SO_PEERCRED) but a busy
 // target holds only net.core.somaxconn + 1 posts (4,097: just at the 4,096 we
 // need, and a sysctl away from less) at a small part of the FIFO's rate. The

@@ -1,0 +1,40 @@
+// The desktop tests run on Qt's offscreen platform with a configuration
+// directory of their own. Started with TAVIMO_SCALE_CHILD set, the program
+// is instead one side of the high-resolution test (scale_test.cpp): it shows
+// the window at the scale factor of its environment, saves what it saw and
+// ends.
+
+#include "numtext/decimal_char.h"
+#include "platform/forms/application_loop.h"
+#include "scale_child.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    std::string config =
+        (std::filesystem::temp_directory_path() / "tavimo-desktop-XXXXXX").string();
+    if (mkdtemp(config.data()) == nullptr) {
+        return 2;
+    }
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    const char* child = std::getenv("TAVIMO_SCALE_CHILD");
+    if (child == nullptr) {
+        ::testing::InitGoogleTest(&argc, argv);
+    }
+    int code = 0;
+    {
+        QApplication application(argc, argv);
+        tavimo::InitApplication([] { tavimo::LoadNumberSettings(); });
+        code = child != nullptr ? tavimo::testing::RunScaleChild(child) : RUN_ALL_TESTS();
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(config, ignored);
+    return code;
+}
