@@ -3,6 +3,7 @@
 
 #include "window_fixture.h"
 
+#include "converter/globale/globale.h"
 #include "numtext/number_text.h"
 #include "platform/forms/help.h"
 
@@ -13,6 +14,8 @@
 #include <QUrl>
 
 #include <clocale>
+#include <filesystem>
+#include <fstream>
 #include <cstdlib>
 #include <locale.h>
 
@@ -33,6 +36,10 @@ QStringList Items(const QComboBox* combo) {
 }
 
 TEST_F(WindowTest, FirstActivationShowsStateGermanCaptionsAndLists) {
+    const Qt::WindowFlags flags = euro->form().windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(euro->form().size(), QSize(430, 307));
     EXPECT_EQ(euro->form().windowTitle(), Q("Tavimo für Windows 95 V2.0"));
     EXPECT_EQ(ui().EdTaux->text(), "1,95583");
     EXPECT_EQ(ui().ComboDevise->currentText(), "Deutsche Mark");
@@ -78,6 +85,25 @@ TEST_F(WindowTest, LabelsFitTheirGermanTextAndStayInsideTheWindow) {
             EXPECT_GE(label->width(), label->sizeHint().width()) << "text clipped";
         }
     }
+}
+
+TEST_F(WindowTest, SettingsNoticesAreShownOnceTheWindowIsUp) {
+    const std::filesystem::path file =
+        std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "Tavimo.ini";
+    { std::ofstream(file) << "[Param]\nFFTaux=abc\n"; }
+    SetConversionDefaults();
+    LoadSettings();
+    std::filesystem::remove(file);
+    euro = std::make_unique<TEuro>();
+    Activate();
+    const std::vector<std::string> messages = dialogs.Messages();
+    ASSERT_EQ(messages.size(), 1U);
+    EXPECT_NE(messages[0].find("FFTaux"), std::string::npos) << messages[0];
+    EXPECT_EQ(ui().EdTaux->text(), "1,95583") << "the default rate stands in";
+    // Told once only.
+    euro = std::make_unique<TEuro>();
+    Activate();
+    EXPECT_EQ(dialogs.Messages().size(), 1U);
 }
 
 TEST_F(WindowTest, DecimalPointShowsTheRateWithAPoint) {

@@ -255,6 +255,11 @@ char KeyPressChar(int key, Qt::KeyboardModifiers modifiers, const QString& text)
 }
 
 void BindEvents(Form& form, const EventTable& handlers) {
+    if (form.property("BorderStyle").toString() == QLatin1String("Dialog")) {
+        // A dialog border: fixed size, a close box, no minimise or maximise box.
+        form.setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    }
     if (QVariant name = form.property("OnActivate"); name.isValid()) {
         form.OnActivate = Lookup(handlers.notify, name, &form, "OnActivate");
     }

@@ -49,7 +49,8 @@ struct EventTable {
 };
 
 // Prepares the controls of a form built from its description and binds the
-// events it names: labels with the "AutoSize" property fit their text, editable
+// events it names. A form whose "BorderStyle" is "Dialog" gets a dialog's
+// border (fixed size, close box only); labels with the "AutoSize" property fit their text, editable
 // combo boxes take at most 255 characters and start with no item picked, a
 // label with a "picture" property shows that vector picture drawn at its size.
 void BindEvents(Form& form, const EventTable& handlers);
