@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QObject>
+#include <QStyle>
 
 #include <utility>
 
@@ -33,7 +34,9 @@ private:
 void InitApplication(std::function<void()> onLocaleChange) {
     // The window description fixes colours and fonts; one known style keeps
     // the controls looking alike under every desktop.
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    if (QApplication::style()->name() != QLatin1String("fusion")) {
+        QApplication::setStyle(QStringLiteral("Fusion"));
+    }
     const QString name = QStringLiteral("tavimoLocaleWatcher");
     delete qApp->findChild<QObject*>(name, Qt::FindDirectChildrenOnly);
     auto* watcher = new LocaleWatcher(qApp, std::move(onLocaleChange));

@@ -3,8 +3,6 @@
 #include "platform/forms/guarded.h"
 
 #include <QCloseEvent>
-#include <QPainter>
-#include <QStyleOption>
 
 namespace tavimo {
 namespace {
@@ -51,14 +49,6 @@ void Form::closeEvent(QCloseEvent* event) {
     } else {
         event->ignore();
     }
-}
-
-void Form::paintEvent(QPaintEvent* /*event*/) {
-    // Lets the window description's style sheet paint the form's background.
-    QStyleOption option;
-    option.initFrom(this);
-    QPainter painter(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
 }
 
 } // namespace tavimo

@@ -33,7 +33,6 @@ public:
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 };
 
 // The form that was activated last, or nullptr.
