@@ -67,12 +67,13 @@ TEST(ErrMon, PrintsEachRecordThatTheErrorChannelSends) {
         ReportError(0, first, 8, 2, "first failure");
         TErrorRec second = first;
         ReportError(0, second, 10, 6, "second failure");
-        std::string printed;
-        char buf[4096];
-        for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) {
-            printed.append(buf, static_cast<std::size_t>(n));
-        }
+        bool complete = false;
+        const std::string printed = testing::ReadToEnd(out[0], 10, complete);
         close(out[0]);
+        if (!complete) {
+            kill(monitor, SIGKILL);
+        }
+        c.Expect(complete, "the monitor kept its output open:\n" + printed);
         c.Expect(testing::WaitChild(monitor) == 0, "the monitor did not end after two records");
         c.Expect(printed.find("record 1") != std::string::npos &&
                      printed.find("record 2") != std::string::npos,

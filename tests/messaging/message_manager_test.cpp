@@ -472,6 +472,24 @@ TEST_F(ManagerAlone, ReceiverWithoutNameServerRaisesTheAutomationError) {
     EXPECT_THROW(m.POpen(0, 0, 1, 1, 3, "TAVIMO-TEST-"), EOleError);
 }
 
+TEST_F(ManagerAlone, OfferOfAMappingThatCannotBeViewedFailsTheLink) {
+    MapServer = CreateOleObject("TPalixond");
+    // Registered with no size: nothing can be mapped for it.
+    OleValue size = std::int32_t{0};
+    const std::int32_t handle = OleToInt(MapServer.Call(
+        "FNewFMapHandle", {OleArg::ByVal(std::string("TAVIMO-TEST-EMPTY")), OleArg::ByRef(size)}));
+    TestMsg sender(64, 1);
+    sender.POpen(0, 0, 1, 0, 5, "X");
+    TMsg offer{LinkOffer, static_cast<std::uint32_t>(handle) << 16 | 1u, 77};
+    bool handled = false;
+    sender.PAppMessage(offer, handled);
+    MapServer.Clear();
+    EXPECT_TRUE(handled);
+    EXPECT_FALSE(sender.Linked);
+    EXPECT_EQ(sender.ReceiverThread, 77u);
+    EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{MsgLinkFail});
+}
+
 TEST_F(ManagerAlone, MappingNameIsPrefixThenNameCutTo255) {
     TestMsg m(64, 1);
     m.NamePrefix = "U_ERROR";

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <functional>
 #include <grp.h>
+#include <poll.h>
 #include <string>
 #include <unistd.h>
 
@@ -130,6 +131,26 @@ inline ScenarioResult RunScenario(unsigned slot, const std::function<void(Checks
     std::error_code ignored;
     std::filesystem::remove_all(where, ignored);
     return result;
+}
+
+// Reads `fd` to its end; gives up after `seconds` without data (so that a
+// child that never ends cannot hang the test). `complete` tells which.
+inline std::string ReadToEnd(int fd, int seconds, bool& complete) {
+    std::string text;
+    char buf[4096];
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, seconds * 1000) <= 0) {
+            complete = false;
+            return text;
+        }
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n <= 0) {
+            complete = true;
+            return text;
+        }
+        text.append(buf, static_cast<std::size_t>(n));
+    }
 }
 
 // The scripted boxes the scenario's child installed.

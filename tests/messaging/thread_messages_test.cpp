@@ -10,7 +10,9 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -182,6 +184,31 @@ TEST_F(ThreadMessages, ForkedChildDoesNotTakeOverItsParentsQueue) {
               }),
               0);
     EXPECT_TRUE(PostThreadMessageA(me, 7, 0, 0));
+    EXPECT_EQ(ProcessThreadMessages(), 1);
+}
+
+std::size_t OpenDescriptors() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator("/proc/self/fd")) {
+        ++count;
+    }
+    return count;
+}
+
+TEST_F(ThreadMessages, ThreadThatEndsClosesItsQueueAndItsWriteEnds) {
+    const ThreadId me = GetCurrentThreadId();
+    const std::size_t before = OpenDescriptors();
+    ThreadId worker = 0;
+    bool posted = false;
+    std::thread([&] {
+        OpenThreadQueue();
+        worker = GetCurrentThreadId();
+        posted = PostThreadMessageA(me, 9, 0, 0) && PostThreadMessageA(worker, 9, 0, 0);
+    }).join();
+    EXPECT_TRUE(posted);
+    EXPECT_EQ(OpenDescriptors(), before);
+    EXPECT_FALSE(PostThreadMessageA(worker, 9, 0, 0)); // its queue went with it
     EXPECT_EQ(ProcessThreadMessages(), 1);
 }
 

@@ -151,7 +151,19 @@ struct WriteEnd {
     int fd;
 };
 constexpr std::size_t kMaxWriteEnds = 32;
-thread_local std::vector<WriteEnd> t_writeEnds;
+
+// Closes the write ends when their thread ends.
+struct WriteEnds : std::vector<WriteEnd> {
+    WriteEnds() = default;
+    WriteEnds(const WriteEnds&) = delete;
+    WriteEnds& operator=(const WriteEnds&) = delete;
+    ~WriteEnds() {
+        for (const WriteEnd& end : *this) {
+            close(end.fd);
+        }
+    }
+};
+thread_local WriteEnds t_writeEnds;
 
 // The runtime directory, found once per thread and user.
 thread_local std::string t_dir;

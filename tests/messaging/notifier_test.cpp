@@ -1,0 +1,51 @@
+// The Qt event loop hands thread messages to the application's hook.
+
+#include "platform/threadmsg/qt/thread_message_notifier.h"
+#include "platform/threadmsg/thread_messages.h"
+#include "tests/messaging/child_process.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace tavimo {
+namespace {
+
+TEST(ThreadMessageNotifier, EventLoopDispatchesPostsFromAnotherProcess) {
+    int argc = 1;
+    char name[] = "notifier_test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    ThreadMessageNotifier notifier;
+    EXPECT_EQ(ApplicationThreadId(), GetCurrentThreadId());
+    std::vector<TMsg> received;
+    SetOnMessage([&](TMsg& msg, bool& handled) {
+        received.push_back(msg);
+        handled = true;
+        if (received.size() == 3) {
+            QCoreApplication::quit();
+        }
+    });
+    const ThreadId me = GetCurrentThreadId();
+    const pid_t child = testing::StartChild([me] {
+        bool ok = true;
+        for (std::uint32_t i = 0; i < 3; ++i) {
+            ok = PostThreadMessageA(me, 1134, i, 2) && ok;
+        }
+        return ok ? 0 : 1;
+    });
+    QTimer::singleShot(10000, &app, [] { QCoreApplication::exit(1); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_EQ(testing::WaitChild(child), 0);
+    ASSERT_EQ(received.size(), 3u);
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(received[i].Message, 1134u);
+        EXPECT_EQ(received[i].WParam, i);
+        EXPECT_EQ(received[i].LParam, 2u);
+    }
+    SetOnMessage(nullptr);
+}
+
+} // namespace
+} // namespace tavimo
