@@ -14,9 +14,9 @@
 #include <QUrl>
 
 #include <clocale>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <cstdlib>
 #include <locale.h>
 
 namespace tavimo::testing {
