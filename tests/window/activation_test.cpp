@@ -128,6 +128,18 @@ TEST_F(WindowTest, ActivationRunsOnceNotAgainWhenTheWindowIsActiveAgain) {
     EXPECT_EQ(ConversionState.Modified, 1);
 }
 
+TEST_F(WindowTest, PicturesAreDrawnFromTheVectorPictures) {
+    EXPECT_FALSE(euro->form().windowIcon().isNull());
+    EXPECT_FALSE(ui().ImgSigle->pixmap().isNull());
+    const QIcon help = ui().BbtnHelp->icon();
+    const QImage normal = help.pixmap(QSize(16, 16), QIcon::Normal).toImage();
+    const QImage disabled = help.pixmap(QSize(16, 16), QIcon::Disabled).toImage();
+    EXPECT_FALSE(normal.isNull());
+    EXPECT_NE(normal, disabled) << "the disabled state has its own picture";
+    // Crisp at any size: a large pixmap has as many pixels as asked for.
+    EXPECT_EQ(help.pixmap(QSize(128, 128)).size(), QSize(128, 128));
+}
+
 TEST_F(WindowTest, EveryControlHasAGermanAccessibleName) {
     const auto controls = euro->form().findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     int named = 0;

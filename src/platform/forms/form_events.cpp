@@ -2,6 +2,7 @@
 
 #include "platform/forms/guarded.h"
 #include "platform/forms/qt_text.h"
+#include "platform/forms/svg_icon.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -193,6 +194,12 @@ void BindControl(QWidget* control, const EventTable& handlers) {
     if (auto* combo = qobject_cast<QComboBox*>(control)) {
         PrepareCombo(combo);
     }
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+        if (QVariant picture = button->property("picture"); picture.isValid()) {
+            button->setIcon(
+                SvgIcon(picture.toString(), button->property("pictureDisabled").toString()));
+        }
+    }
     if (QVariant name = control->property("OnClick"); name.isValid()) {
         const NotifyEvent& handler = Lookup(handlers.notify, name, control, "OnClick");
         if (auto* button = qobject_cast<QAbstractButton*>(control)) {
@@ -255,6 +262,9 @@ char KeyPressChar(int key, Qt::KeyboardModifiers modifiers, const QString& text)
 }
 
 void BindEvents(Form& form, const EventTable& handlers) {
+    if (QVariant icon = form.property("icon"); icon.isValid()) {
+        form.setWindowIcon(SvgIcon(icon.toString()));
+    }
     if (form.property("BorderStyle").toString() == QLatin1String("Dialog")) {
         // A dialog border: fixed size, a close box, no minimise or maximise box.
         form.setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

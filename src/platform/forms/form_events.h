@@ -52,7 +52,9 @@ struct EventTable {
 // events it names. A form whose "BorderStyle" is "Dialog" gets a dialog's
 // border (fixed size, close box only); labels with the "AutoSize" property fit their text, editable
 // combo boxes take at most 255 characters and start with no item picked, a
-// label with a "picture" property shows that vector picture drawn at its size.
+// label with a "picture" property shows that vector picture drawn at its size,
+// a button with one shows it as its icon ("pictureDisabled": its disabled
+// form), and the form's "icon" property gives the window icon.
 void BindEvents(Form& form, const EventTable& handlers);
 
 // The character a key press produces, or 0 when it produces none.

@@ -1,0 +1,50 @@
+#include "platform/forms/svg_icon.h"
+
+#include <QIconEngine>
+#include <QPainter>
+#include <QPixmap>
+#include <QSvgRenderer>
+
+namespace tavimo {
+namespace {
+
+class SvgIconEngine : public QIconEngine {
+public:
+    SvgIconEngine(QString normal, QString disabled)
+        : normal_(std::move(normal)), disabled_(std::move(disabled)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State /*state*/) override {
+        QSvgRenderer renderer(mode == QIcon::Disabled && !disabled_.isEmpty() ? disabled_
+                                                                              : normal_);
+        renderer.render(painter, QRectF(rect));
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        QPixmap pixmap(size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+        return pixmap;
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode /*mode*/, QIcon::State /*state*/) override {
+        return {QSize(16, 16), QSize(24, 24),   QSize(32, 32),  QSize(48, 48),
+                QSize(64, 64), QSize(128, 128), QSize(256, 256)};
+    }
+
+    QIconEngine* clone() const override { return new SvgIconEngine(normal_, disabled_); }
+    QString key() const override { return QStringLiteral("tavimo-svg"); }
+
+private:
+    QString normal_;
+    QString disabled_;
+};
+
+} // namespace
+
+QIcon SvgIcon(const QString& normal, const QString& disabled) {
+    return QIcon(new SvgIconEngine(normal, disabled));
+}
+
+} // namespace tavimo
