@@ -5,6 +5,7 @@
 #include "platform/forms/form_events.h"
 
 #include <QClipboard>
+#include <QInputMethodEvent>
 
 namespace tavimo::testing {
 namespace {
@@ -83,6 +84,28 @@ INSTANTIATE_TEST_SUITE_P(Characters, RefusedKeyTest,
                          [](const ::testing::TestParamInfo<RefusedKey>& key) {
                              return std::string(key.param.name);
                          });
+
+TEST_F(WindowTest, ComposedTextOfAnInputMethodGoesThroughTheFilter) {
+    // Dead keys and compose sequences arrive as committed text, not as key
+    // presses; each character is filtered all the same.
+    for (QLineEdit* field : {ui().EdFrancs, ui().EdEuros, ui().EdTaux}) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        dialogs.shown.clear();
+        field->setText("1");
+        field->setCursorPosition(1);
+        QInputMethodEvent composed;
+        composed.setCommitString(Q("2.\u00e9"));
+        QCoreApplication::sendEvent(field, &composed);
+        EXPECT_EQ(field->text(), "12,");
+        EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{kRefused});
+    }
+    // The currency name takes any text, composed or typed.
+    QInputMethodEvent composed;
+    composed.setCommitString(Q("\u00e9"));
+    ui().ComboDevise->lineEdit()->setText("Caf");
+    QCoreApplication::sendEvent(ui().ComboDevise, &composed);
+    EXPECT_EQ(ui().ComboDevise->currentText(), Q("Caf\u00e9"));
+}
 
 TEST_F(WindowTest, KeysWithoutCharacterWorkAsUsualAndAreNotFiltered) {
     ui().EdFrancs->setText("123");

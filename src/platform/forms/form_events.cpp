@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -72,6 +73,8 @@ protected:
         switch (event->type()) {
         case QEvent::KeyPress:
             return keyPress && !reinjecting_ && OnKeyPress(static_cast<QKeyEvent*>(event));
+        case QEvent::InputMethod:
+            return keyPress && OnInputMethod(static_cast<QInputMethodEvent*>(event));
         case QEvent::KeyRelease: {
             auto* keyEvent = static_cast<QKeyEvent*>(event);
             if (keyUp && !keyEvent->isAutoRepeat()) {
@@ -119,6 +122,32 @@ private:
         reinjecting_ = true;
         QCoreApplication::sendEvent(control_, &replacement);
         reinjecting_ = false;
+        return true;
+    }
+
+    // Text that an input method composed (dead keys, compose sequences) comes
+    // without key presses: each of its characters goes through the key-press
+    // handler as if typed. True when the event is consumed here.
+    bool OnInputMethod(QInputMethodEvent* event) {
+        const QString text = event->commitString();
+        if (text.isEmpty() || reinjecting_) {
+            return false;
+        }
+        for (const QChar c : text) {
+            const std::string bytes = FromQt(QString(c));
+            if (bytes.size() != 1) {
+                continue;
+            }
+            char key = bytes[0];
+            if (!RunHandler([&] { keyPress(control_, key); }) || key == 0) {
+                continue;
+            }
+            QKeyEvent typed(QEvent::KeyPress, QtKeyFor(key), Qt::NoModifier,
+                            ToQt(std::string_view(&key, 1)));
+            reinjecting_ = true;
+            QCoreApplication::sendEvent(control_, &typed);
+            reinjecting_ = false;
+        }
         return true;
     }
 

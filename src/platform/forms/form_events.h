@@ -13,7 +13,8 @@
 //   that Windows-1252 character by reference, before it is inserted. Setting
 //   it to 0 drops the key press; another character is inserted in its place.
 //   Keys that produce no character (arrows, Delete, Home, Tab, Shift...) never
-//   come here.
+//   come here. Text an input method composes comes here character by
+//   character as well.
 // - OnKeyUp: every released key, after the text has changed; auto-repeat
 //   produces presses only, as on the original platform. The release of Tab
 //   arrives in the control that the press moved the focus to.
