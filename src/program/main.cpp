@@ -32,6 +32,8 @@ int ReportStartupError(const std::string& message) {
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
+    // Lets Wayland desktops match the window to its desktop entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.tavimo.Tavimo"));
     // On a change of the user's locale the decimal symbol is read again;
     // text already shown is not rewritten.
     tavimo::InitApplication([] { tavimo::LoadNumberSettings(); });

@@ -6,8 +6,7 @@
 #include "framework/u_msg/u_msg.h"
 #include "framework/u_taskl/u_taskl.h"
 #include "numtext/decimal_char.h"
-
-#include <cfenv>
+#include "numtext/fp_environment.h"
 
 namespace tavimo {
 
@@ -23,11 +22,8 @@ namespace tavimo {
 // Finishing runs in reverse order.
 
 void StartUnits() {
-    // 1. Extended precision is the x87 default on this platform; errors are
-    //    found from the exception flags, so start with them clear and round
-    //    to nearest.
-    std::fesetround(FE_TONEAREST);
-    std::feclearexcept(FE_ALL_EXCEPT);
+    // 1.
+    SetArithmeticEnvironment();
     LoadNumberSettings();
     // 2.
     InitUnitU_BUFFER();

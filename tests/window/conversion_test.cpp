@@ -18,6 +18,12 @@ struct TypedAmount {
     const char* converted;    // the other field
 };
 
+// Readable case names in test reports ("'100' in EdFrancs, 2 decimals, ',' -> 51,13").
+void PrintTo(const TypedAmount& c, std::ostream* os) {
+    *os << "'" << c.typed << "' in " << (c.inEuros ? "EdEuros" : "EdFrancs") << ", " << c.decimals
+        << " decimals, '" << c.separator << "' -> " << c.converted;
+}
+
 class AmountTest : public WindowTest, public ::testing::WithParamInterface<TypedAmount> {};
 
 TEST_P(AmountTest, TypingConvertsOnEveryKeyRelease) {

@@ -52,6 +52,10 @@ struct RefusedKey {
     Qt::KeyboardModifiers modifiers;
 };
 
+void PrintTo(const RefusedKey& k, std::ostream* os) {
+    *os << k.name;
+}
+
 class RefusedKeyTest : public WindowTest, public ::testing::WithParamInterface<RefusedKey> {};
 
 TEST_P(RefusedKeyTest, IsRefusedWithTheMessageAndNeverReachesTheField) {
