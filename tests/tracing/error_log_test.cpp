@@ -156,9 +156,16 @@ TEST_F(ErrorLogTest, ReportErrorWritesTheLogThroughTheRecordsSwitches) {
 }
 
 // Two processes append 1000 records each to the same file. Every record must
-// arrive whole and none may be written over another.
-TEST_F(ErrorLogTest, TwoProcessesAppendingLoseNoRecord) {
+// arrive whole and none may be written over another: from an empty file, and
+// from one whose damaged tail both writers find at the same time.
+class TwoWritersTest : public ErrorLogTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(TwoWritersTest, LoseNoRecord) {
     constexpr int PerProcess = 1000;
+    const std::size_t initialSize = GetParam();
+    std::vector<unsigned char> initial(initialSize, 0xEE);
+    WriteBytes("RACE.LOG", initial);
+    const std::size_t kept = initialSize / 720 * 720;
     // Both writers wait at a barrier in shared memory, so that they run at the
     // same time rather than one after the other.
     void* shared = ::mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE,
@@ -195,9 +202,10 @@ TEST_F(ErrorLogTest, TwoProcessesAppendingLoseNoRecord) {
     ::munmap(shared, sizeof(std::atomic<int>));
 
     const auto bytes = ReadBytes("RACE.LOG");
-    ASSERT_EQ(bytes.size(), 2U * PerProcess * 720);
+    ASSERT_EQ(bytes.size(), kept + 2U * PerProcess * 720);
+    EXPECT_EQ(Slice(bytes, 0, kept), Slice(initial, 0, kept));
     std::map<std::string, int> seen;
-    for (std::size_t off = 0; off < bytes.size(); off += 720) {
+    for (std::size_t off = kept; off < bytes.size(); off += 720) {
         TErrorRec rec;
         std::memcpy(&rec, bytes.data() + off, 720);
         ASSERT_LE(rec.SubCode, 1) << "at offset " << off;
@@ -212,6 +220,9 @@ TEST_F(ErrorLogTest, TwoProcessesAppendingLoseNoRecord) {
         EXPECT_EQ(count, 1) << text;
     }
 }
+
+// Empty; one whole record followed by a damaged tail of 280 bytes.
+INSTANTIATE_TEST_SUITE_P(FromFile, TwoWritersTest, ::testing::Values(0U, 1000U));
 
 } // namespace
 } // namespace tavimo
