@@ -122,6 +122,35 @@ TEST_F(WindowTest, KeysWithoutCharacterWorkAsUsualAndAreNotFiltered) {
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
+TEST_F(WindowTest, AltAndMetaWithACharacterKeyTypeNothing) {
+    // Menu and desktop keys: neither filtered nor inserted.
+    for (QWidget* control :
+         {static_cast<QWidget*>(ui().EdFrancs), static_cast<QWidget*>(ui().EdEuros),
+          static_cast<QWidget*>(ui().EdTaux)}) {
+        auto* field = static_cast<QLineEdit*>(control);
+        SCOPED_TRACE(field->objectName().toStdString());
+        field->setText("12");
+        field->setCursorPosition(2);
+        QTest::keyClick(field, Qt::Key_A, Qt::AltModifier);
+        QTest::keyClick(field, Qt::Key_5, Qt::AltModifier);
+        QTest::keyClick(field, Qt::Key_E, Qt::MetaModifier);
+        EXPECT_EQ(field->text(), "12");
+    }
+    ui().ComboDevise->lineEdit()->setText("Mark");
+    QTest::keyClick(ui().ComboDevise, Qt::Key_X, Qt::AltModifier);
+    EXPECT_EQ(ui().ComboDevise->currentText(), "Mark");
+    EXPECT_EQ(ConversionState.ComboTyped, 0);
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(WindowTest, CtrlBackspaceIsRefusedLikeAnyOtherControlCharacter) {
+    ui().EdFrancs->setText("12");
+    ui().EdFrancs->setCursorPosition(2);
+    QTest::keyClick(ui().EdFrancs, Qt::Key_Backspace, Qt::ControlModifier);
+    EXPECT_EQ(ui().EdFrancs->text(), "12");
+    EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{kRefused});
+}
+
 TEST(KeyPressCharTest, GivesTheCharacterOfTheOriginalCharacterEvent) {
     struct Case {
         int key;
@@ -133,6 +162,7 @@ TEST(KeyPressCharTest, GivesTheCharacterOfTheOriginalCharacterEvent) {
              Case{Qt::Key_1, Qt::NoModifier, "1", '1'},
              Case{Qt::Key_Period, Qt::KeypadModifier, ".", '.'},
              Case{Qt::Key_Backspace, Qt::NoModifier, "\b", '\b'},
+             Case{Qt::Key_Backspace, Qt::ControlModifier, "\x7f", '\x7f'},
              Case{Qt::Key_Return, Qt::NoModifier, "\r", '\r'},
              Case{Qt::Key_Enter, Qt::KeypadModifier, "\r", '\r'},
              Case{Qt::Key_Escape, Qt::NoModifier, "\x1b", 27},

@@ -33,6 +33,12 @@ const typename Map::mapped_type& Lookup(const Map& map, const QVariant& name, co
     return it->second;
 }
 
+bool IsMenuCharacter(const QKeyEvent* event) {
+    const QString text = event->text();
+    return (event->modifiers() & (Qt::AltModifier | Qt::MetaModifier)) && !text.isEmpty() &&
+           text.at(0).isPrint();
+}
+
 int QtKeyFor(char c) {
     switch (c) {
     case '\b':
@@ -107,7 +113,10 @@ private:
     bool OnKeyPress(QKeyEvent* event) {
         const char original = KeyPressChar(event->key(), event->modifiers(), event->text());
         if (original == 0) {
-            return false;
+            // Alt or Meta with a character key is a menu or desktop key, not
+            // typing: the control takes no character from it. Qt's line edit
+            // would insert the character, past the key-press handler.
+            return IsMenuCharacter(event);
         }
         char key = original;
         if (!RunHandler([&] { keyPress(control_, key); }) || key == 0) {
@@ -261,7 +270,8 @@ char KeyPressChar(int key, Qt::KeyboardModifiers modifiers, const QString& text)
     }
     switch (key) {
     case Qt::Key_Backspace:
-        return '\b';
+        // Ctrl+Backspace types DEL (127), not a backspace.
+        return (modifiers & Qt::ControlModifier) ? '\x7f' : '\b';
     case Qt::Key_Return:
     case Qt::Key_Enter:
         return '\r';
