@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QFrame>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -316,6 +317,12 @@ void BindEvents(Form& form, const EventTable& handlers) {
         form.OnCloseQuery = Lookup(handlers.closeQuery, name, &form, "OnCloseQuery");
     }
     for (QWidget* control : form.findChildren<QWidget*>()) {
+        if (control->metaObject() == &QFrame::staticMetaObject) {
+            // A bevel is only a drawing: it lies under the other controls and
+            // leaves every click to the controls it frames.
+            control->setAttribute(Qt::WA_TransparentForMouseEvents);
+            control->lower();
+        }
         if (control->property("OnClick").isValid() || control->property("OnKeyPress").isValid() ||
             control->property("OnKeyUp").isValid() || control->property("OnChange").isValid() ||
             qobject_cast<QLabel*>(control) != nullptr ||

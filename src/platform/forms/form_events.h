@@ -56,6 +56,7 @@ struct EventTable {
 // border (fixed size, close box only); labels with the "AutoSize" property fit their text, editable
 // combo boxes take at most 255 characters and start with no item picked, a
 // label with a "picture" property shows that vector picture drawn at its size,
+// a plain frame (a bevel) lies under the other controls and takes no clicks,
 // a button with one shows it as its icon ("pictureDisabled": its disabled
 // form), and the form's "icon" property gives the window icon.
 void BindEvents(Form& form, const EventTable& handlers);
