@@ -9,10 +9,12 @@
 
 #include <atomic>
 #include <cstring>
+#include <linux/capability.h>
 #include <map>
 #include <new>
 #include <sched.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -153,6 +155,42 @@ TEST_F(ErrorLogTest, ReportErrorWritesTheLogThroughTheRecordsSwitches) {
     EXPECT_EQ(written->TracePath.view(), "$TOBuffer.FAlloc ( Pt : Pointer ) : TPError;$");
     EXPECT_EQ(written->Code, 6);
     EXPECT_EQ(written->SubCode, 5);
+}
+
+// A log file the user may not write to: the first message, false, and the
+// file as it was. Root passes every permission check, so the attempt runs in
+// a child that has given up its capabilities; where that is refused the case
+// cannot be set up and is skipped.
+TEST_F(ErrorLogTest, AReadOnlyFileShowsTheCreationMessageAndStaysUnchanged) {
+    std::vector<unsigned char> existing(1000, 0x5A);
+    WriteBytes("CALC.LOG", existing);
+    std::filesystem::permissions("CALC.LOG", std::filesystem::perms::owner_read |
+                                                 std::filesystem::perms::group_read |
+                                                 std::filesystem::perms::others_read);
+    constexpr int CannotDropRights = 77;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2]{};
+        if (::syscall(SYS_capset, &header, data) != 0 || ::access("CALC.LOG", W_OK) == 0) {
+            ::_exit(CannotDropRights);
+        }
+        const bool written = WriteErrorLog(Record("CALC.EXE", 8, "lost"));
+        const bool creationMessage =
+            dialogs.Messages() ==
+            std::vector<std::string>{" Cr\xE9"
+                                     "ation du fichier d'erreur IMPOSSIBLE !"};
+        ::_exit(written ? 1 : creationMessage ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == CannotDropRights) {
+        GTEST_SKIP() << "cannot make the file unwritable for this process";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: written anyway; 2: not the creation message";
+    EXPECT_EQ(ReadBytes("CALC.LOG"), existing);
 }
 
 // Two processes append 1000 records each to the same file. Every record must
