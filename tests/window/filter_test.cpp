@@ -6,6 +6,7 @@
 
 #include <QClipboard>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 
 namespace tavimo::testing {
 namespace {
@@ -143,6 +144,25 @@ TEST_F(WindowTest, AltAndMetaWithACharacterKeyTypeNothing) {
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
+TEST_F(WindowTest, KeyTypingSeveralCharactersOrOneOutsideTheCodePageIsFiltered) {
+    struct Case {
+        const char* typed;
+        const char* shown;
+        std::size_t refusals;
+    };
+    for (const Case& c : {Case{"34", "1234", 0}, Case{"3a.", "123,", 1},
+                          Case{"\xF0\x9F\x98\x80" /* U+1F600, comes as "?" */, "12", 1}}) {
+        SCOPED_TRACE(c.typed);
+        dialogs.shown.clear();
+        ui().EdFrancs->setText("12");
+        ui().EdFrancs->setCursorPosition(2);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, Q(c.typed));
+        QCoreApplication::sendEvent(ui().EdFrancs, &press);
+        EXPECT_EQ(ui().EdFrancs->text(), c.shown);
+        EXPECT_EQ(dialogs.Messages().size(), c.refusals);
+    }
+}
+
 TEST_F(WindowTest, CtrlBackspaceIsRefusedLikeAnyOtherControlCharacter) {
     ui().EdFrancs->setText("12");
     ui().EdFrancs->setCursorPosition(2);
@@ -170,6 +190,8 @@ TEST(KeyPressCharTest, GivesTheCharacterOfTheOriginalCharacterEvent) {
              Case{Qt::Key_A, Qt::ControlModifier, "a", 1},
              Case{Qt::Key_Adiaeresis, Qt::ShiftModifier, "\xC3\x84", '\xC4'},
              Case{0x20AC, Qt::NoModifier, "\xE2\x82\xAC", '\x80'},
+             Case{Qt::Key_unknown, Qt::NoModifier, "\xF0\x9F\x98\x80", '?'},
+             Case{Qt::Key_unknown, Qt::NoModifier, "34", 0},
              Case{Qt::Key_Tab, Qt::NoModifier, "\t", 0},
              Case{Qt::Key_Delete, Qt::NoModifier, "\x7f", 0},
              Case{Qt::Key_Left, Qt::NoModifier, "", 0},

@@ -34,10 +34,10 @@ const typename Map::mapped_type& Lookup(const Map& map, const QVariant& name, co
     return it->second;
 }
 
-bool IsMenuCharacter(const QKeyEvent* event) {
-    const QString text = event->text();
-    return (event->modifiers() & (Qt::AltModifier | Qt::MetaModifier)) && !text.isEmpty() &&
-           text.at(0).isPrint();
+// Printable text of a key press that is no character for the handler.
+bool TypesText(const QKeyEvent* event) {
+    const QList<uint> points = event->text().toUcs4();
+    return !points.isEmpty() && QChar::isPrint(static_cast<char32_t>(points.front()));
 }
 
 int QtKeyFor(char c) {
@@ -114,10 +114,18 @@ private:
     bool OnKeyPress(QKeyEvent* event) {
         const char original = KeyPressChar(event->key(), event->modifiers(), event->text());
         if (original == 0) {
-            // Alt or Meta with a character key is a menu or desktop key, not
-            // typing: the control takes no character from it. Qt's line edit
-            // would insert the character, past the key-press handler.
-            return IsMenuCharacter(event);
+            // Qt's line edit would insert such text past the key-press
+            // handler. Alt or Meta with a character key is a menu or desktop
+            // key, not typing: the control takes no text from it. A key that
+            // types several characters types them one by one.
+            if (!TypesText(event)) {
+                return false;
+            }
+            if (!(event->modifiers() &
+                  (Qt::AltModifier | Qt::MetaModifier | Qt::ControlModifier))) {
+                TypeEach(event->text());
+            }
+            return true;
         }
         char key = original;
         if (!RunHandler([&] { keyPress(control_, key); }) || key == 0) {
@@ -143,8 +151,16 @@ private:
         if (text.isEmpty() || reinjecting_) {
             return false;
         }
-        for (const QChar c : text) {
-            const std::string bytes = FromQt(QString(c));
+        TypeEach(text);
+        return true;
+    }
+
+    // Each character of `text` goes through the key-press handler as if typed
+    // on its own; one outside Windows-1252 comes as "?".
+    void TypeEach(const QString& text) {
+        for (const uint point : text.toUcs4()) {
+            const std::string bytes =
+                FromQt(QString::fromUcs4(reinterpret_cast<const char32_t*>(&point), 1));
             if (bytes.size() != 1) {
                 continue;
             }
@@ -158,7 +174,6 @@ private:
             QCoreApplication::sendEvent(control_, &typed);
             reinjecting_ = false;
         }
-        return true;
     }
 
     QWidget* control_;
@@ -290,13 +305,15 @@ char KeyPressChar(int key, Qt::KeyboardModifiers modifiers, const QString& text)
         }
         return 0;
     }
-    if (text.size() != 1) {
+    const QList<uint> points = text.toUcs4();
+    if (points.size() != 1) {
         return 0;
     }
-    const char16_t unit = text.at(0).unicode();
-    if (unit < 0x20 || unit == 0x7F || (unit >= 0xD800 && unit <= 0xDFFF)) {
+    if (points.front() < 0x20 || points.front() == 0x7F) {
         return 0; // Delete and other keys that produce no character
     }
+    // One character; outside Windows-1252 it is "?", as the original's
+    // single-byte character event gave it.
     const std::string bytes = FromQt(text);
     return bytes.size() == 1 ? bytes[0] : '\0';
 }
