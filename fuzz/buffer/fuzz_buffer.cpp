@@ -37,9 +37,8 @@ void Plausible(FuzzedDataProvider& fdp, std::byte* block, std::size_t size) {
     Put16(block, size, 8, fdp.ConsumeBool() ? slots : fdp.ConsumeIntegral<std::uint16_t>());
     Put16(block, size, 10, itemSize);
     for (std::size_t i = 0; i < slots && i < 1100; ++i) {
-        std::uint32_t offset = fdp.ConsumeBool()
-                                   ? static_cast<std::uint32_t>(8818 + i * itemSize)
-                                   : fdp.ConsumeIntegral<std::uint32_t>();
+        std::uint32_t offset = fdp.ConsumeBool() ? static_cast<std::uint32_t>(8818 + i * itemSize)
+                                                 : fdp.ConsumeIntegral<std::uint32_t>();
         std::size_t at = 16 + 8 * i;
         if (at + 4 <= size) {
             std::memcpy(block + at, &offset, 4);

@@ -9,10 +9,12 @@
 
 #include <atomic>
 #include <cstring>
+#include <linux/capability.h>
 #include <map>
 #include <new>
 #include <sched.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -155,10 +157,53 @@ TEST_F(ErrorLogTest, ReportErrorWritesTheLogThroughTheRecordsSwitches) {
     EXPECT_EQ(written->SubCode, 5);
 }
 
+// A log file the user may not write to: the first message, false, and the
+// file as it was. Root passes every permission check, so the attempt runs in
+// a child that has given up its capabilities; where that is refused the case
+// cannot be set up and is skipped.
+TEST_F(ErrorLogTest, AReadOnlyFileShowsTheCreationMessageAndStaysUnchanged) {
+    std::vector<unsigned char> existing(1000, 0x5A);
+    WriteBytes("CALC.LOG", existing);
+    std::filesystem::permissions("CALC.LOG", std::filesystem::perms::owner_read |
+                                                 std::filesystem::perms::group_read |
+                                                 std::filesystem::perms::others_read);
+    constexpr int CannotDropRights = 77;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2]{};
+        if (::syscall(SYS_capset, &header, data) != 0 || ::access("CALC.LOG", W_OK) == 0) {
+            ::_exit(CannotDropRights);
+        }
+        const bool written = WriteErrorLog(Record("CALC.EXE", 8, "lost"));
+        const bool creationMessage =
+            dialogs.Messages() ==
+            std::vector<std::string>{" Cr\xE9"
+                                     "ation du fichier d'erreur IMPOSSIBLE !"};
+        ::_exit(written ? 1 : creationMessage ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == CannotDropRights) {
+        GTEST_SKIP() << "cannot make the file unwritable for this process";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: written anyway; 2: not the creation message";
+    EXPECT_EQ(ReadBytes("CALC.LOG"), existing);
+}
+
 // Two processes append 1000 records each to the same file. Every record must
-// arrive whole and none may be written over another.
-TEST_F(ErrorLogTest, TwoProcessesAppendingLoseNoRecord) {
+// arrive whole and none may be written over another: from an empty file, and
+// from one whose damaged tail both writers find at the same time.
+class TwoWritersTest : public ErrorLogTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(TwoWritersTest, LoseNoRecord) {
     constexpr int PerProcess = 1000;
+    const std::size_t initialSize = GetParam();
+    std::vector<unsigned char> initial(initialSize, 0xEE);
+    WriteBytes("RACE.LOG", initial);
+    const std::size_t kept = initialSize / 720 * 720;
     // Both writers wait at a barrier in shared memory, so that they run at the
     // same time rather than one after the other.
     void* shared = ::mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE,
@@ -195,9 +240,10 @@ TEST_F(ErrorLogTest, TwoProcessesAppendingLoseNoRecord) {
     ::munmap(shared, sizeof(std::atomic<int>));
 
     const auto bytes = ReadBytes("RACE.LOG");
-    ASSERT_EQ(bytes.size(), 2U * PerProcess * 720);
+    ASSERT_EQ(bytes.size(), kept + 2U * PerProcess * 720);
+    EXPECT_EQ(Slice(bytes, 0, kept), Slice(initial, 0, kept));
     std::map<std::string, int> seen;
-    for (std::size_t off = 0; off < bytes.size(); off += 720) {
+    for (std::size_t off = kept; off < bytes.size(); off += 720) {
         TErrorRec rec;
         std::memcpy(&rec, bytes.data() + off, 720);
         ASSERT_LE(rec.SubCode, 1) << "at offset " << off;
@@ -212,6 +258,9 @@ TEST_F(ErrorLogTest, TwoProcessesAppendingLoseNoRecord) {
         EXPECT_EQ(count, 1) << text;
     }
 }
+
+// Empty; one whole record followed by a damaged tail of 280 bytes.
+INSTANTIATE_TEST_SUITE_P(FromFile, TwoWritersTest, ::testing::Values(0U, 1000U));
 
 } // namespace
 } // namespace tavimo

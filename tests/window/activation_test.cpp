@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QTextBrowser>
 #include <QUrl>
+#include <QWindow>
 
 #include <clocale>
 #include <cstdlib>
@@ -85,6 +86,22 @@ TEST_F(WindowTest, LabelsFitTheirGermanTextAndStayInsideTheWindow) {
             EXPECT_GE(label->width(), label->sizeHint().width()) << "text clipped";
         }
     }
+}
+
+TEST_F(WindowTest, ControlsInsideTheBevelTakeTheirClicks) {
+    QWindow* window = euro->form().windowHandle();
+    ASSERT_NE(window, nullptr);
+    for (QWidget* control :
+         {static_cast<QWidget*>(ui().SpinEdArrondi), static_cast<QWidget*>(ui().BbtnHelp),
+          static_cast<QWidget*>(ui().EdFrancs)}) {
+        SCOPED_TRACE(control->objectName().toStdString());
+        QWidget* hit = euro->form().childAt(control->geometry().center());
+        EXPECT_TRUE(hit == control || control->isAncestorOf(hit));
+    }
+    // The decimals box's up arrow, clicked through the window as a user does.
+    const QRect spin = ui().SpinEdArrondi->geometry();
+    QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(spin.right() - 4, spin.top() + 5));
+    EXPECT_EQ(ui().SpinEdArrondi->value(), 3);
 }
 
 TEST_F(WindowTest, SettingsNoticesAreShownOnceTheWindowIsUp) {

@@ -6,6 +6,7 @@
 
 #include <QClipboard>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 
 namespace tavimo::testing {
 namespace {
@@ -122,6 +123,54 @@ TEST_F(WindowTest, KeysWithoutCharacterWorkAsUsualAndAreNotFiltered) {
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
+TEST_F(WindowTest, AltAndMetaWithACharacterKeyTypeNothing) {
+    // Menu and desktop keys: neither filtered nor inserted.
+    for (QWidget* control :
+         {static_cast<QWidget*>(ui().EdFrancs), static_cast<QWidget*>(ui().EdEuros),
+          static_cast<QWidget*>(ui().EdTaux)}) {
+        auto* field = static_cast<QLineEdit*>(control);
+        SCOPED_TRACE(field->objectName().toStdString());
+        field->setText("12");
+        field->setCursorPosition(2);
+        QTest::keyClick(field, Qt::Key_A, Qt::AltModifier);
+        QTest::keyClick(field, Qt::Key_5, Qt::AltModifier);
+        QTest::keyClick(field, Qt::Key_E, Qt::MetaModifier);
+        EXPECT_EQ(field->text(), "12");
+    }
+    ui().ComboDevise->lineEdit()->setText("Mark");
+    QTest::keyClick(ui().ComboDevise, Qt::Key_X, Qt::AltModifier);
+    EXPECT_EQ(ui().ComboDevise->currentText(), "Mark");
+    EXPECT_EQ(ConversionState.ComboTyped, 0);
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(WindowTest, KeyTypingSeveralCharactersOrOneOutsideTheCodePageIsFiltered) {
+    struct Case {
+        const char* typed;
+        const char* shown;
+        std::size_t refusals;
+    };
+    for (const Case& c : {Case{"34", "1234", 0}, Case{"3a.", "123,", 1},
+                          Case{"\xF0\x9F\x98\x80" /* U+1F600, comes as "?" */, "12", 1}}) {
+        SCOPED_TRACE(c.typed);
+        dialogs.shown.clear();
+        ui().EdFrancs->setText("12");
+        ui().EdFrancs->setCursorPosition(2);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, Q(c.typed));
+        QCoreApplication::sendEvent(ui().EdFrancs, &press);
+        EXPECT_EQ(ui().EdFrancs->text(), c.shown);
+        EXPECT_EQ(dialogs.Messages().size(), c.refusals);
+    }
+}
+
+TEST_F(WindowTest, CtrlBackspaceIsRefusedLikeAnyOtherControlCharacter) {
+    ui().EdFrancs->setText("12");
+    ui().EdFrancs->setCursorPosition(2);
+    QTest::keyClick(ui().EdFrancs, Qt::Key_Backspace, Qt::ControlModifier);
+    EXPECT_EQ(ui().EdFrancs->text(), "12");
+    EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{kRefused});
+}
+
 TEST(KeyPressCharTest, GivesTheCharacterOfTheOriginalCharacterEvent) {
     struct Case {
         int key;
@@ -133,6 +182,7 @@ TEST(KeyPressCharTest, GivesTheCharacterOfTheOriginalCharacterEvent) {
              Case{Qt::Key_1, Qt::NoModifier, "1", '1'},
              Case{Qt::Key_Period, Qt::KeypadModifier, ".", '.'},
              Case{Qt::Key_Backspace, Qt::NoModifier, "\b", '\b'},
+             Case{Qt::Key_Backspace, Qt::ControlModifier, "\x7f", '\x7f'},
              Case{Qt::Key_Return, Qt::NoModifier, "\r", '\r'},
              Case{Qt::Key_Enter, Qt::KeypadModifier, "\r", '\r'},
              Case{Qt::Key_Escape, Qt::NoModifier, "\x1b", 27},
@@ -140,6 +190,8 @@ TEST(KeyPressCharTest, GivesTheCharacterOfTheOriginalCharacterEvent) {
              Case{Qt::Key_A, Qt::ControlModifier, "a", 1},
              Case{Qt::Key_Adiaeresis, Qt::ShiftModifier, "\xC3\x84", '\xC4'},
              Case{0x20AC, Qt::NoModifier, "\xE2\x82\xAC", '\x80'},
+             Case{Qt::Key_unknown, Qt::NoModifier, "\xF0\x9F\x98\x80", '?'},
+             Case{Qt::Key_unknown, Qt::NoModifier, "34", 0},
              Case{Qt::Key_Tab, Qt::NoModifier, "\t", 0},
              Case{Qt::Key_Delete, Qt::NoModifier, "\x7f", 0},
              Case{Qt::Key_Left, Qt::NoModifier, "", 0},

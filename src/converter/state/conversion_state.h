@@ -11,10 +11,10 @@
 namespace tavimo {
 
 struct TConversionState {
-    ShortString MainLabel;    // name of the main currency
-    ShortString DestLabel;    // name of the destination currency
-    Real48 MainRate;          // units of the main currency per euro
-    Real48 DestRate;          // units of the destination currency per euro; 0: none chosen
+    ShortString MainLabel;       // name of the main currency
+    ShortString DestLabel;       // name of the destination currency
+    Real48 MainRate;             // units of the main currency per euro
+    Real48 DestRate;             // units of the destination currency per euro; 0: none chosen
     std::uint8_t Modified = 0;   // 1: a rate or the destination changed since activation
     std::uint8_t ComboTyped = 0; // 1: the next change of ComboDevise is the user's typing
 };

@@ -20,7 +20,11 @@ constexpr std::uint16_t LogNameCapacity = 256;
 // Takes an exclusive advisory lock for the length of one append. Two
 // processes of the same program in the same directory share one log; without
 // the lock both could read the same size and write their records at the same
-// offset, and one record would be lost. A file system that cannot lock
+// offset, and one record would be lost. Appending with O_APPEND alone does not
+// do: the damaged-tail rule needs the size before the write, and another
+// writer's append shows in the size page by page, so a size read without the
+// lock can show a "damaged tail" that is only a write in progress (measured:
+// such a writer overwrote records in flight). A file system that cannot lock
 // (ENOLCK) still gets the record, unlocked, rather than losing it.
 void LockForAppend(int fd) {
     while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {

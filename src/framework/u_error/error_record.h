@@ -24,11 +24,11 @@ struct RecordString {
 static_assert(sizeof(RecordString) == 101);
 
 struct TErrorRec {
-    std::uint8_t Trace;      // 0: never reported
-    std::uint8_t TraceAll;   // lowest bit 1: successes reported too
-    std::uint8_t Err2File;   // LogToFile: straight to the log; else channel when linked
-    std::uint8_t Code;       // outcome of the last traced step
-    std::uint16_t SubCode;   // detail of Code
+    std::uint8_t Trace;    // 0: never reported
+    std::uint8_t TraceAll; // lowest bit 1: successes reported too
+    std::uint8_t Err2File; // LogToFile: straight to the log; else channel when linked
+    std::uint8_t Code;     // outcome of the last traced step
+    std::uint16_t SubCode; // detail of Code
     std::uint8_t Reserved6[2];
     std::uint32_t SubCodeRef; // keeps its place and width; never dereferenced
     RecordString UnitLabel;

@@ -14,8 +14,9 @@ public:
     static constexpr std::size_t Capacity = 255;
 
     ShortString() = default;
-    ShortString(std::string_view text) : text_(text.substr(0, Capacity)) {} // NOLINT: implicit on purpose
-    ShortString(const char* text) : ShortString(std::string_view(text)) {}  // NOLINT
+    ShortString(std::string_view text)
+        : text_(text.substr(0, Capacity)) {} // NOLINT: implicit on purpose
+    ShortString(const char* text) : ShortString(std::string_view(text)) {} // NOLINT
 
     const std::string& str() const noexcept { return text_; }
     std::string_view view() const noexcept { return text_; }

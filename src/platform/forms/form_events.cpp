@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QFrame>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -31,6 +32,12 @@ const typename Map::mapped_type& Lookup(const Map& map, const QVariant& name, co
                                owner->objectName().toStdString());
     }
     return it->second;
+}
+
+// Printable text of a key press that is no character for the handler.
+bool TypesText(const QKeyEvent* event) {
+    const QList<uint> points = event->text().toUcs4();
+    return !points.isEmpty() && QChar::isPrint(static_cast<char32_t>(points.front()));
 }
 
 int QtKeyFor(char c) {
@@ -107,7 +114,18 @@ private:
     bool OnKeyPress(QKeyEvent* event) {
         const char original = KeyPressChar(event->key(), event->modifiers(), event->text());
         if (original == 0) {
-            return false;
+            // Qt's line edit would insert such text past the key-press
+            // handler. Alt or Meta with a character key is a menu or desktop
+            // key, not typing: the control takes no text from it. A key that
+            // types several characters types them one by one.
+            if (!TypesText(event)) {
+                return false;
+            }
+            if (!(event->modifiers() &
+                  (Qt::AltModifier | Qt::MetaModifier | Qt::ControlModifier))) {
+                TypeEach(event->text());
+            }
+            return true;
         }
         char key = original;
         if (!RunHandler([&] { keyPress(control_, key); }) || key == 0) {
@@ -133,8 +151,16 @@ private:
         if (text.isEmpty() || reinjecting_) {
             return false;
         }
-        for (const QChar c : text) {
-            const std::string bytes = FromQt(QString(c));
+        TypeEach(text);
+        return true;
+    }
+
+    // Each character of `text` goes through the key-press handler as if typed
+    // on its own; one outside Windows-1252 comes as "?".
+    void TypeEach(const QString& text) {
+        for (const uint point : text.toUcs4()) {
+            const std::string bytes =
+                FromQt(QString::fromUcs4(reinterpret_cast<const char32_t*>(&point), 1));
             if (bytes.size() != 1) {
                 continue;
             }
@@ -148,7 +174,6 @@ private:
             QCoreApplication::sendEvent(control_, &typed);
             reinjecting_ = false;
         }
-        return true;
     }
 
     QWidget* control_;
@@ -261,7 +286,8 @@ char KeyPressChar(int key, Qt::KeyboardModifiers modifiers, const QString& text)
     }
     switch (key) {
     case Qt::Key_Backspace:
-        return '\b';
+        // Ctrl+Backspace types DEL (127), not a backspace.
+        return (modifiers & Qt::ControlModifier) ? '\x7f' : '\b';
     case Qt::Key_Return:
     case Qt::Key_Enter:
         return '\r';
@@ -279,13 +305,15 @@ char KeyPressChar(int key, Qt::KeyboardModifiers modifiers, const QString& text)
         }
         return 0;
     }
-    if (text.size() != 1) {
+    const QList<uint> points = text.toUcs4();
+    if (points.size() != 1) {
         return 0;
     }
-    const char16_t unit = text.at(0).unicode();
-    if (unit < 0x20 || unit == 0x7F || (unit >= 0xD800 && unit <= 0xDFFF)) {
+    if (points.front() < 0x20 || points.front() == 0x7F) {
         return 0; // Delete and other keys that produce no character
     }
+    // One character; outside Windows-1252 it is "?", as the original's
+    // single-byte character event gave it.
     const std::string bytes = FromQt(text);
     return bytes.size() == 1 ? bytes[0] : '\0';
 }
@@ -306,6 +334,12 @@ void BindEvents(Form& form, const EventTable& handlers) {
         form.OnCloseQuery = Lookup(handlers.closeQuery, name, &form, "OnCloseQuery");
     }
     for (QWidget* control : form.findChildren<QWidget*>()) {
+        if (control->metaObject() == &QFrame::staticMetaObject) {
+            // A bevel is only a drawing: it lies under the other controls and
+            // leaves every click to the controls it frames.
+            control->setAttribute(Qt::WA_TransparentForMouseEvents);
+            control->lower();
+        }
         if (control->property("OnClick").isValid() || control->property("OnKeyPress").isValid() ||
             control->property("OnKeyUp").isValid() || control->property("OnChange").isValid() ||
             qobject_cast<QLabel*>(control) != nullptr ||

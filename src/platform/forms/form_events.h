@@ -9,12 +9,14 @@
 //
 // What each event means:
 // - OnKeyPress: a key press that produces a character (printable characters,
-//   Backspace 8, Enter 13, Escape 27 and the Ctrl+letter controls 1..26), with
+//   Backspace 8, Ctrl+Backspace 127, Enter 13, Escape 27 and the Ctrl+letter
+//   controls 1..26), with
 //   that Windows-1252 character by reference, before it is inserted. Setting
 //   it to 0 drops the key press; another character is inserted in its place.
 //   Keys that produce no character (arrows, Delete, Home, Tab, Shift...) never
-//   come here. Text an input method composes comes here character by
-//   character as well.
+//   come here. Alt or Meta with a character key is no typing: it never comes
+//   here and the control takes no character from it. Text an input method
+//   composes comes here character by character as well.
 // - OnKeyUp: every released key, after the text has changed; auto-repeat
 //   produces presses only, as on the original platform. The release of Tab
 //   arrives in the control that the press moved the focus to.
@@ -54,6 +56,7 @@ struct EventTable {
 // border (fixed size, close box only); labels with the "AutoSize" property fit their text, editable
 // combo boxes take at most 255 characters and start with no item picked, a
 // label with a "picture" property shows that vector picture drawn at its size,
+// a plain frame (a bevel) lies under the other controls and takes no clicks,
 // a button with one shows it as its icon ("pictureDisabled": its disabled
 // form), and the form's "icon" property gives the window icon.
 void BindEvents(Form& form, const EventTable& handlers);

@@ -3,8 +3,12 @@
 #include "platform/core/application.h"
 #include "platform/forms/qt_text.h"
 
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QMessageBox>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QStyleFactory>
 
 namespace tavimo {
 namespace {
@@ -15,6 +19,21 @@ void ShowBox(QMessageBox::Icon icon, std::string_view text) {
     QMessageBox box(icon, ToQt(App().Title.view()), ToQt(text), QMessageBox::Ok);
     box.exec();
 }
+
+// The answers stand in the order the program gives them under every
+// desktop: some desktops' dialog layouts would put "Cancel" first.
+class ButtonsInGivenOrder : public QProxyStyle {
+public:
+    // Everything else as the application's own style.
+    ButtonsInGivenOrder() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override {
+        if (hint == SH_DialogButtonLayout) {
+            return QDialogButtonBox::WinLayout;
+        }
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
 
 } // namespace
 
@@ -33,12 +52,16 @@ void QtDialogs::ShowError(std::string_view text) {
 }
 
 ConfirmAnswer QtDialogs::ConfirmYesNoCancel(std::string_view text) {
+    ButtonsInGivenOrder order; // outlives the box that uses it
     QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), ToQt(text));
     QPushButton* yes = box.addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
     QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     box.setDefaultButton(yes);
     box.setEscapeButton(cancel); // Escape and the close box
+    if (auto* buttons = box.findChild<QDialogButtonBox*>()) {
+        buttons->setStyle(&order);
+    }
     box.exec();
     if (box.clickedButton() == yes) {
         return ConfirmAnswer::Yes;
