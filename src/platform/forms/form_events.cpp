@@ -16,6 +16,7 @@
 #include <QSvgRenderer>
 
 #include <stdexcept>
+#include <utility>
 
 namespace tavimo {
 namespace {
@@ -91,14 +92,21 @@ protected:
             }
             return false;
         }
-        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonPress: {
+            const bool left = static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+            pressed_ = left;
             // A label takes no mouse press of its own: take it here so that
             // the release comes back to this control.
-            return click && qobject_cast<QLabel*>(control_) != nullptr &&
-                   static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+            return click && qobject_cast<QLabel*>(control_) != nullptr && left;
+        }
+        case QEvent::MouseButtonDblClick:
+            // The second press of a double click: its release is no click.
+            pressed_ = false;
+            return false;
         case QEvent::MouseButtonRelease: {
             auto* mouse = static_cast<QMouseEvent*>(event);
-            if (click && mouse->button() == Qt::LeftButton &&
+            const bool pressed = std::exchange(pressed_, false);
+            if (click && pressed && mouse->button() == Qt::LeftButton &&
                 control_->rect().contains(mouse->position().toPoint())) {
                 RunHandler([this] { click(control_); });
             }
@@ -178,6 +186,7 @@ private:
 
     QWidget* control_;
     bool reinjecting_ = false;
+    bool pressed_ = false; // a left press here whose release may be a click
 };
 
 ControlEvents& EventsOf(QWidget* control) {
