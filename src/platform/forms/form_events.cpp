@@ -72,6 +72,7 @@ public:
     KeyPressEvent keyPress;
     KeyEvent keyUp;
     NotifyEvent click;
+    bool wheelNeedsFocus = false;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -81,6 +82,10 @@ protected:
         switch (event->type()) {
         case QEvent::KeyPress:
             return keyPress && !reinjecting_ && OnKeyPress(static_cast<QKeyEvent*>(event));
+        case QEvent::Wheel:
+            // The wheel turns the control that has the focus, never one it
+            // merely passes over: a list under the mouse changes no pick.
+            return wheelNeedsFocus && !control_->hasFocus();
         case QEvent::InputMethod:
             return keyPress && OnInputMethod(static_cast<QInputMethodEvent*>(event));
         case QEvent::KeyRelease: {
@@ -232,6 +237,7 @@ void PrepareCombo(QComboBox* combo) {
 }
 
 void BindChange(QComboBox* combo, const NotifyEvent& handler) {
+    EventsOf(combo).wheelNeedsFocus = true;
     QObject::connect(combo, &QComboBox::activated, combo, [combo, handler](int index) {
         combo->setProperty(kItemIndex, index);
         RunHandler([&] { handler(combo); });
