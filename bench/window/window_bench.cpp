@@ -19,6 +19,7 @@
 #include "platform/core/application.h"
 #include "platform/core/scripted_dialogs.h"
 #include "platform/forms/application_loop.h"
+#include "platform/threadmsg/qt/thread_message_notifier.h"
 #include "program/units.h"
 #include "ui_euro.h"
 
@@ -70,8 +71,12 @@ int RunChild(const char* which, int argc, char** argv) {
         window.show();
         return WaitUntilShown(window) ? 0 : 1;
     }
+    // The program's own start, step by step as main() takes it (message
+    // boxes scripted, so that nothing can wait for a click).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.tavimo.Tavimo"));
     tavimo::InitApplication([] { tavimo::LoadNumberSettings(); });
     tavimo::ScriptedDialogs dialogs;
+    const tavimo::ThreadMessageNotifier threadMessages;
     tavimo::StartUnits();
     tavimo::App().Title = "Tavimo for Windows 3.x or Win 95";
     tavimo::TEuro euro;

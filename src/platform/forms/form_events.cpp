@@ -392,8 +392,15 @@ void ReplaceItem(QComboBox* combo, int index, std::string_view text) {
     const QSignalBlocker blocker(combo);
     const QString shown = combo->currentText();
     const int picked = combo->currentIndex();
-    combo->removeItem(index);
-    combo->insertItem(index, ToQt(text));
+    if (index >= 0 && index < combo->count()) {
+        // The item's text changes where it stands: the same result as taking
+        // it out and putting it back, without the list's rows being removed
+        // and inserted (which the start-up pays for on every item).
+        combo->setItemText(index, ToQt(text));
+    } else {
+        combo->removeItem(index);
+        combo->insertItem(index, ToQt(text));
+    }
     combo->setCurrentIndex(picked);
     if (combo->isEditable()) {
         combo->setEditText(shown);

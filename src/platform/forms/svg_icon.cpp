@@ -5,6 +5,9 @@
 #include <QPixmap>
 #include <QSvgRenderer>
 
+#include <memory>
+#include <utility>
+
 namespace tavimo {
 namespace {
 
@@ -15,9 +18,7 @@ public:
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
                QIcon::State /*state*/) override {
-        QSvgRenderer renderer(mode == QIcon::Disabled && !disabled_.isEmpty() ? disabled_
-                                                                              : normal_);
-        renderer.render(painter, QRectF(rect));
+        Renderer(mode == QIcon::Disabled && !disabled_.isEmpty()).render(painter, QRectF(rect));
     }
 
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
@@ -33,12 +34,27 @@ public:
                 QSize(64, 64), QSize(128, 128), QSize(256, 256)};
     }
 
-    QIconEngine* clone() const override { return new SvgIconEngine(normal_, disabled_); }
+    QIconEngine* clone() const override { return new SvgIconEngine(*this); }
     QString key() const override { return QStringLiteral("tavimo-svg"); }
 
 private:
+    SvgIconEngine(const SvgIconEngine&) = default;
+
+    // Each picture is read once and drawn at every size asked for (a window
+    // manager asks for the window icon at several sizes); copies of the icon
+    // share what was read.
+    QSvgRenderer& Renderer(bool disabled) {
+        std::shared_ptr<QSvgRenderer>& renderer = disabled ? disabledRenderer_ : normalRenderer_;
+        if (!renderer) {
+            renderer = std::make_shared<QSvgRenderer>(disabled ? disabled_ : normal_);
+        }
+        return *renderer;
+    }
+
     QString normal_;
     QString disabled_;
+    std::shared_ptr<QSvgRenderer> normalRenderer_;
+    std::shared_ptr<QSvgRenderer> disabledRenderer_;
 };
 
 } // namespace
