@@ -206,6 +206,18 @@ TEST_F(WindowTest, EuroSignOpensTheWebPage) {
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
+TEST_F(WindowTest, DoubleClickOnTheEuroSignOpensTheWebPageOnce) {
+    // The second click of a double click is a double click, no click.
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("https", &catcher, "open");
+    QDesktopServices::setUrlHandler("http", &catcher, "open");
+    QTest::mouseDClick(euro->form().windowHandle(), Qt::LeftButton, {},
+                       ui().ImgSigle->geometry().center());
+    QDesktopServices::unsetUrlHandler("https");
+    QDesktopServices::unsetUrlHandler("http");
+    EXPECT_EQ(catcher.opened.size(), 1);
+}
+
 TEST_F(WindowTest, LocaleChangeReadsTheDecimalSymbolAgain) {
     locale_t german = newlocale(LC_ALL_MASK, "de_DE.UTF-8", nullptr);
     if (german == nullptr) {

@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QLineEdit>
+#include <QWheelEvent>
 
 #include <cstdlib>
 #include <filesystem>
@@ -138,6 +139,25 @@ TEST_F(CommandsTest, PickingADestinationSetsItAtOnce) {
     ui().ComboDevDest->setFocus();
     QTest::keyClick(ui().ComboDevDest, Qt::Key_Down);
     EXPECT_EQ(ui().LbDevdest->text(), "Florin HOLLAND");
+}
+
+TEST_F(CommandsTest, WheelPicksOnlyInTheListThatHasTheFocus) {
+    auto turn = [](QComboBox* combo) {
+        const QPoint at = combo->rect().center();
+        QWheelEvent wheel(at, combo->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(combo, &wheel);
+    };
+    ASSERT_TRUE(ui().EdFrancs->hasFocus());
+    turn(ui().ComboDevDest);
+    turn(ui().ComboDevise);
+    EXPECT_EQ(ui().LbDevdest->text(), Q("ZIEL - W\u00c4HRUNG"));
+    EXPECT_EQ(ui().EdTaux->text(), "1,95583");
+    EXPECT_EQ(ConversionState.Modified, 0);
+    ui().ComboDevDest->setFocus();
+    turn(ui().ComboDevDest);
+    EXPECT_EQ(ui().LbDevdest->text(), "Francs FRANCAIS");
+    EXPECT_EQ(ConversionState.Modified, 1);
 }
 
 TEST_F(CommandsTest, ClosingWithoutChangesNeitherAsksNorSaves) {

@@ -16,6 +16,7 @@
 #include <QSvgRenderer>
 
 #include <stdexcept>
+#include <utility>
 
 namespace tavimo {
 namespace {
@@ -71,6 +72,7 @@ public:
     KeyPressEvent keyPress;
     KeyEvent keyUp;
     NotifyEvent click;
+    bool wheelNeedsFocus = false;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -80,6 +82,10 @@ protected:
         switch (event->type()) {
         case QEvent::KeyPress:
             return keyPress && !reinjecting_ && OnKeyPress(static_cast<QKeyEvent*>(event));
+        case QEvent::Wheel:
+            // The wheel turns the control that has the focus, never one it
+            // merely passes over: a list under the mouse changes no pick.
+            return wheelNeedsFocus && !control_->hasFocus();
         case QEvent::InputMethod:
             return keyPress && OnInputMethod(static_cast<QInputMethodEvent*>(event));
         case QEvent::KeyRelease: {
@@ -91,14 +97,21 @@ protected:
             }
             return false;
         }
-        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonPress: {
+            const bool left = static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+            pressed_ = left;
             // A label takes no mouse press of its own: take it here so that
             // the release comes back to this control.
-            return click && qobject_cast<QLabel*>(control_) != nullptr &&
-                   static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+            return click && qobject_cast<QLabel*>(control_) != nullptr && left;
+        }
+        case QEvent::MouseButtonDblClick:
+            // The second press of a double click: its release is no click.
+            pressed_ = false;
+            return false;
         case QEvent::MouseButtonRelease: {
             auto* mouse = static_cast<QMouseEvent*>(event);
-            if (click && mouse->button() == Qt::LeftButton &&
+            const bool pressed = std::exchange(pressed_, false);
+            if (click && pressed && mouse->button() == Qt::LeftButton &&
                 control_->rect().contains(mouse->position().toPoint())) {
                 RunHandler([this] { click(control_); });
             }
@@ -178,6 +191,7 @@ private:
 
     QWidget* control_;
     bool reinjecting_ = false;
+    bool pressed_ = false; // a left press here whose release may be a click
 };
 
 ControlEvents& EventsOf(QWidget* control) {
@@ -223,6 +237,7 @@ void PrepareCombo(QComboBox* combo) {
 }
 
 void BindChange(QComboBox* combo, const NotifyEvent& handler) {
+    EventsOf(combo).wheelNeedsFocus = true;
     QObject::connect(combo, &QComboBox::activated, combo, [combo, handler](int index) {
         combo->setProperty(kItemIndex, index);
         RunHandler([&] { handler(combo); });

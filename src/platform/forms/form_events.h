@@ -22,8 +22,11 @@
 //   arrives in the control that the press moved the focus to.
 // - OnChange (combo box): a pick from the list (the text is already the
 //   picked item's, ItemIndex the item's position) or an edit of the text by
-//   the user (ItemIndex -1); never a text set by the program.
-// - OnClick: a click with the left mouse button (for buttons: their click).
+//   the user (ItemIndex -1); never a text set by the program. The mouse wheel
+//   picks only in the combo box that has the focus.
+// - OnClick: a click with the left mouse button, pressed and released on the
+//   control; the second click of a double click is none (for buttons: their
+//   click, which a double click gives twice).
 
 #include "platform/core/short_string.h"
 #include "platform/forms/form.h"
