@@ -1,4 +1,6 @@
 // tavimo-errlog FILE [--json]: prints the records of an error log file.
+// tavimo-errlog --journal FILE: imports them into the systemd journal instead
+// (see log_import.h for its exit status).
 //
 // Exit status: 0 every byte of the file belongs to a whole record; 3 the file
 // ends in a damaged tail shorter than a record (the whole records before it
@@ -6,6 +8,7 @@
 // be read; 2 wrong usage.
 
 #include "errlog_format.h"
+#include "log_import.h"
 
 #include <cerrno>
 #include <cstring>
@@ -18,18 +21,25 @@ namespace {
 
 constexpr std::string_view Usage =
     "usage: tavimo-errlog FILE [--json]\n"
+    "       tavimo-errlog --journal FILE\n"
     "Prints each 720-byte record of an error log file: code, sub-code, unit, class,\n"
-    "trace path, text and program file. With --json, one JSON object per line.\n";
+    "trace path, text and program file. With --json, one JSON object per line.\n"
+    "With --journal, writes each whole record to the systemd journal as one entry\n"
+    "with TAVIMO_* fields instead (journalctl TAVIMO_CODE=8); a damaged tail is\n"
+    "reported and not imported.\n";
 
 } // namespace
 
 int main(int argc, char** argv) {
     std::string file;
     bool json = false;
+    bool journal = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--json") {
             json = true;
+        } else if (arg == "--journal") {
+            journal = true;
         } else if (arg == "-h" || arg == "--help") {
             std::cout << Usage;
             return 0;
@@ -43,9 +53,13 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (file.empty()) {
+    if (file.empty() || (json && journal)) {
         std::cerr << Usage;
         return 2;
+    }
+    if (journal) {
+        tavimo::journal::JournalSink sink("tavimo-errlog", "that record was not imported");
+        return tavimo::journal::ImportLogFile(file, sink);
     }
 
     std::ifstream in(file, std::ios::binary);

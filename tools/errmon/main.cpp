@@ -1,4 +1,4 @@
-// tavimo-errmon [--json] [--count N] [--reoffer SECONDS]: the receiving end of
+// tavimo-errmon [--json] [--journal] [--count N] [--reoffer SECONDS]: the receiving end of
 // the error channel. Opens a message manager in the receiver role on channel 2
 // with 720-byte items, offers its buffer to the user's running tasks, and
 // prints each error record as it arrives (in tavimo-errlog's format, numbered
@@ -7,7 +7,9 @@
 // Only a program whose error channel takes link offers (its message hook
 // installed) links to it; a program that starts after the offer has missed it,
 // so --reoffer repeats the offer every SECONDS seconds (linked senders ignore
-// repeated offers).
+// repeated offers). With --journal each record also becomes one entry of the
+// systemd journal (journal_entry.h); without a journal it says so once and
+// goes on printing.
 //
 // Exit status: 0 after SIGINT or SIGTERM or N records; 1 the receiver could
 // not be opened or standard output failed; 2 wrong usage.
@@ -17,6 +19,7 @@
 #include "framework/u_msg/error_msg.h"
 #include "framework/u_msg/u_msg.h"
 #include "framework/u_taskl/u_taskl.h"
+#include "journal_sink.h"
 
 #include <chrono>
 #include <csignal>
@@ -24,6 +27,7 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -31,11 +35,13 @@
 namespace {
 
 constexpr std::string_view Usage =
-    "usage: tavimo-errmon [--json] [--count N] [--reoffer SECONDS]\n"
+    "usage: tavimo-errmon [--json] [--journal] [--count N] [--reoffer SECONDS]\n"
     "Receives error records on channel 2 and prints each as it arrives: code,\n"
     "sub-code, unit, class, trace path, text and program file. With --json, one\n"
-    "JSON object per line. --count N: stop after N records. --reoffer SECONDS:\n"
-    "offer the buffer again every SECONDS seconds, for programs started later.\n";
+    "JSON object per line. --journal: also write each record to the systemd\n"
+    "journal as one entry with TAVIMO_* fields (journalctl TAVIMO_CODE=8).\n"
+    "--count N: stop after N records. --reoffer SECONDS: offer the buffer again\n"
+    "every SECONDS seconds, for programs started later.\n";
 
 // The most 720-byte slots that a shared block of at most 65535 bytes holds.
 constexpr tavimo::UWord Slots = 78;
@@ -57,12 +63,15 @@ bool ParseCount(const char* text, long& value) {
 int main(int argc, char** argv) {
     using namespace tavimo;
     bool json = false;
+    std::optional<journal::JournalSink> journal;
     long limit = 0;
     long reoffer = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--json") {
             json = true;
+        } else if (arg == "--journal") {
+            journal.emplace("tavimo-errmon", "records are only printed");
         } else if (arg == "--count" && i + 1 < argc && ParseCount(argv[i + 1], limit)) {
             ++i;
         } else if (arg == "--reoffer" && i + 1 < argc && ParseCount(argv[i + 1], reoffer)) {
@@ -120,6 +129,9 @@ int main(int argc, char** argv) {
                 std::fputs(after, stdout) < 0 || std::fflush(stdout) != 0) {
                 outputFailed = true;
             }
+            if (journal) {
+                journal->Write(rec);
+            }
         });
         receiver->POpen(ChannelTrace, ChannelTraceAll, LogToFile, 1, Slots, "U_ERROR");
     } catch (const std::exception& error) {
@@ -150,5 +162,9 @@ int main(int argc, char** argv) {
     }
     SetOnMessage(nullptr);
     DoneUnitU_msg();
+    if (journal && journal->Failures() != 0) {
+        std::fprintf(stderr, "tavimo-errmon: %zu of %ld records not written to the journal\n",
+                     journal->Failures(), received);
+    }
     return outputFailed ? 1 : 0;
 }
