@@ -7,6 +7,8 @@
 #   share/metainfo/<id>.metainfo.xml  AppStream
 #   share/icons/hicolor/*/apps/<id>   the window icon, SVG and PNGs
 #   share/man/man1/                   manual pages
+#   lib/systemd/user/ (under /usr), else share/systemd/user/
+#                                     the user unit of tavimo-errmon
 #
 # `cpack` makes a .deb whose dependencies are those dpkg-shlibdeps finds.
 
@@ -67,7 +69,7 @@ endif()
 
 # Manual pages, compressed as Debian ships them.
 set(_tavimo_manpages)
-foreach(_page tavimo.1 tavimo-convert.1)
+foreach(_page tavimo.1 tavimo-convert.1 tavimo-errmon.1 tavimo-errlog.1)
   if(EXISTS ${PROJECT_SOURCE_DIR}/docs/${_page})
     add_custom_command(
       OUTPUT ${_tavimo_gen}/${_page}.gz
@@ -78,6 +80,17 @@ foreach(_page tavimo.1 tavimo-convert.1)
   endif()
 endforeach()
 install(FILES ${_tavimo_manpages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The user unit of tavimo-errmon. It names the program by its full path, which
+# is known only when installing (a package installs under another prefix than
+# the build was configured with), so it is written then.
+if(TARGET tavimo-errmon)
+  install(CODE "
+    set(TAVIMO_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
+    set(TAVIMO_UNIT_TEMPLATE \"${PROJECT_SOURCE_DIR}/resources/systemd/tavimo-errmon.service.in\")
+    set(TAVIMO_UNIT_STAGING \"${_tavimo_gen}/systemd\")
+    include(\"${PROJECT_SOURCE_DIR}/cmake/TavimoUserUnit.cmake\")")
+endif()
 
 add_custom_target(tavimo_install_data ALL DEPENDS ${_tavimo_manpages} ${_tavimo_icons})
 
@@ -101,6 +114,9 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${TAVIMO_HOMEPAGE})
 # The dependencies are what dpkg-shlibdeps finds in the linked libraries, and
 # nothing written by hand.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The user unit needs systemd as the session's service manager; the journal's
+# remote tools gather the records of many machines in one place.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "systemd, systemd-journal-remote")
 # Only what our own install rules name goes into the package.
 set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};ALL;/")
 include(CPack)

@@ -1,0 +1,15 @@
+# Run at install time (install(CODE)): writes the user unit of tavimo-errmon
+# with the program's path under the prefix being installed to, which for a
+# package is not the prefix the build was configured with.
+#
+# The unit goes where the user's service manager looks under that prefix:
+# lib/systemd/user under /usr (the distribution's place), share/systemd/user
+# elsewhere (~/.local/share/systemd/user, /usr/local/share/systemd/user).
+if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  set(_unit_dir "${CMAKE_INSTALL_PREFIX}/lib/systemd/user")
+else()
+  set(_unit_dir "${CMAKE_INSTALL_PREFIX}/share/systemd/user")
+endif()
+set(TAVIMO_ERRMON "${CMAKE_INSTALL_PREFIX}/${TAVIMO_BINDIR}/tavimo-errmon")
+configure_file("${TAVIMO_UNIT_TEMPLATE}" "${TAVIMO_UNIT_STAGING}/tavimo-errmon.service" @ONLY)
+file(INSTALL "${TAVIMO_UNIT_STAGING}/tavimo-errmon.service" DESTINATION "${_unit_dir}")
