@@ -5,6 +5,7 @@
 #include "tests/journal/journal_json.h"
 #include "tests/journal/run_command.h"
 #include "tests/support/private_journal.h"
+#include "tests/support/temp_dir.h"
 
 #include <chrono>
 #include <filesystem>
@@ -40,19 +41,9 @@ protected:
         if (WithDaemon()) {
             ASSERT_EQ(journal_.StartDaemon(), "");
         }
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "tavimo-journal-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
     }
 
-    void TearDown() override {
-        journal_.Stop();
-        std::error_code ignored;
-        if (!dir_.empty()) {
-            std::filesystem::remove_all(dir_, ignored);
-        }
-    }
+    void TearDown() override { journal_.Stop(); }
 
     // The entries that `matches` select (journalctl's own match syntax),
     // once at least `expected` of them are stored: journald stores what it
@@ -82,7 +73,8 @@ protected:
     }
 
     PrivateJournal journal_;
-    std::filesystem::path dir_;
+    TempDir scratch_{"tavimo-journal"};
+    const std::filesystem::path& dir_ = scratch_.Path();
 };
 
 class NoJournalTest : public JournalTest {
