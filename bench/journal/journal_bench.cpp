@@ -9,10 +9,12 @@
 // - sd_journal_sendv alone, of the same entries built beforehand: what
 //   libsystemd and journald cost without our own work;
 // - logger --journald: the same entries, one `logger` process per entry (it
-//   takes one entry per run), RECORDS / 50 of them.
+//   takes one entry per run), RECORDS / 100 of them.
 // A side's time runs from its first send until journald has stored its last
 // entry (a marker sent last is found with sd_journal_wait), so entries
-// queued but not yet written do not count. Medians of the rounds are printed.
+// queued but not yet written do not count; the first two sides take turns in
+// going first. Beside the rate, the sending process's own processor time per
+// record. Medians of the rounds are printed.
 
 #include "journal_entry.h"
 #include "journal_sink.h"
@@ -22,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <spawn.h>
 #include <string>
@@ -35,6 +38,17 @@ extern char** environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+struct Figure {
+    double rate;         // records per second, until stored
+    double cpuPerRecord; // the sender's processor time per record, µs
+};
+
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 std::vector<tavimo::TErrorRec> SampleRecords() {
     std::vector<tavimo::TErrorRec> records;
@@ -85,17 +99,19 @@ std::vector<std::string> MarkerEntry(const std::string& marker) {
     return {"MESSAGE=" + marker, "TAVIMO_TEXT=" + marker};
 }
 
-double Finish(Clock::time_point start, const std::string& marker, long count) {
+Figure Finish(Clock::time_point start, double cpu, const std::string& marker, long count) {
+    const double sent = CpuSeconds() - cpu;
     if (!WaitStored(marker)) {
         std::fprintf(stderr, "bench_journal: journald did not store %s\n", marker.c_str());
         std::exit(1);
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    return static_cast<double>(count) / seconds;
+    return {static_cast<double>(count) / seconds, sent * 1e6 / static_cast<double>(count)};
 }
 
-double Ours(const std::vector<tavimo::TErrorRec>& records, long count, int round) {
+Figure Ours(const std::vector<tavimo::TErrorRec>& records, long count, int round) {
     tavimo::journal::JournalSink sink("bench_journal", "the figure is void");
+    const double cpu = CpuSeconds();
     const auto start = Clock::now();
     for (long i = 0; i < count; ++i) {
         sink.Write(records[static_cast<std::size_t>(i) % records.size()]);
@@ -105,10 +121,10 @@ double Ours(const std::vector<tavimo::TErrorRec>& records, long count, int round
     if (sink.Failures() != 0) {
         std::exit(1);
     }
-    return Finish(start, marker, count);
+    return Finish(start, cpu, marker, count);
 }
 
-double SendvAlone(const std::vector<std::vector<std::string>>& entries, long count, int round) {
+Figure SendvAlone(const std::vector<std::vector<std::string>>& entries, long count, int round) {
     std::vector<std::vector<iovec>> prepared;
     for (const auto& entry : entries) {
         std::vector<iovec> parts;
@@ -117,6 +133,7 @@ double SendvAlone(const std::vector<std::vector<std::string>>& entries, long cou
         }
         prepared.push_back(parts);
     }
+    const double cpu = CpuSeconds();
     const auto start = Clock::now();
     for (long i = 0; i < count; ++i) {
         const auto& parts = prepared[static_cast<std::size_t>(i) % prepared.size()];
@@ -126,10 +143,12 @@ double SendvAlone(const std::vector<std::vector<std::string>>& entries, long cou
     }
     const std::string marker = Marker("sendv", round);
     tavimo::journal::JournalSink("bench_journal", "").Send(MarkerEntry(marker));
-    return Finish(start, marker, count);
+    return Finish(start, cpu, marker, count);
 }
 
-double Logger(const std::vector<std::string>& files, long count, int round) {
+// The processor time of a `logger` process is its own, not ours: only the rate
+// counts here.
+Figure Logger(const std::vector<std::string>& files, long count, int round) {
     const auto start = Clock::now();
     for (long i = 0; i < count; ++i) {
         const std::string option =
@@ -146,12 +165,18 @@ double Logger(const std::vector<std::string>& files, long count, int round) {
     }
     const std::string marker = Marker("logger", round);
     tavimo::journal::JournalSink("bench_journal", "").Send(MarkerEntry(marker));
-    return Finish(start, marker, count);
+    return Finish(start, CpuSeconds(), marker, count);
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+Figure Median(std::vector<Figure> figures) {
+    Figure median{};
+    std::sort(figures.begin(), figures.end(),
+              [](const Figure& a, const Figure& b) { return a.rate < b.rate; });
+    median.rate = figures[figures.size() / 2].rate;
+    std::sort(figures.begin(), figures.end(),
+              [](const Figure& a, const Figure& b) { return a.cpuPerRecord < b.cpuPerRecord; });
+    median.cpuPerRecord = figures[figures.size() / 2].cpuPerRecord;
+    return median;
 }
 
 } // namespace
@@ -187,21 +212,30 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::vector<double> ours;
-    std::vector<double> sendv;
-    std::vector<double> logger;
+    std::vector<Figure> ours;
+    std::vector<Figure> sendv;
+    std::vector<Figure> logger;
     for (int round = 0; round < rounds; ++round) {
-        ours.push_back(Ours(records, count, round));
-        sendv.push_back(SendvAlone(entries, count, round));
-        logger.push_back(Logger(files, count / 50, round));
+        if (round % 2 == 0) {
+            ours.push_back(Ours(records, count, round));
+            sendv.push_back(SendvAlone(entries, count, round));
+        } else {
+            sendv.push_back(SendvAlone(entries, count, round));
+            ours.push_back(Ours(records, count, round));
+        }
+        logger.push_back(Logger(files, count / 100, round));
     }
-    const double ourRate = Median(ours);
+    const Figure a = Median(ours);
+    const Figure b = Median(sendv);
+    const Figure c = Median(logger);
     std::printf("records into the journal, median of %d rounds (%ld records; logger %ld):\n",
-                rounds, count, count / 50);
-    std::printf("  tavimo JournalSink::Write    %10.0f records/s\n", ourRate);
-    std::printf("  sd_journal_sendv alone       %10.0f records/s  (%.2fx of it)\n", Median(sendv),
-                ourRate / Median(sendv));
-    std::printf("  logger --journald            %10.0f records/s  (tavimo %.0fx)\n", Median(logger),
-                ourRate / Median(logger));
+                rounds, count, count / 100);
+    std::printf("  tavimo JournalSink::Write  %8.0f records/s  %6.2f us CPU/record\n", a.rate,
+                a.cpuPerRecord);
+    std::printf("  sd_journal_sendv alone     %8.0f records/s  %6.2f us CPU/record\n", b.rate,
+                b.cpuPerRecord);
+    std::printf("  logger --journald         %8.0f records/s  (one process per entry)\n", c.rate);
+    std::printf("tavimo: %.2fx the rate of sd_journal_sendv alone, %.0fx that of logger\n",
+                a.rate / b.rate, a.rate / c.rate);
     return 0;
 }

@@ -70,9 +70,14 @@ for file in \
     usr/share/tavimo/help/Zelmar.hlp \
     "usr/share/applications/$app_id.desktop" "usr/share/metainfo/$app_id.metainfo.xml" \
     "usr/share/icons/hicolor/scalable/apps/$app_id.svg" \
-    usr/share/man/man1/tavimo.1.gz usr/share/man/man1/tavimo-convert.1.gz; do
+    usr/share/man/man1/tavimo.1.gz usr/share/man/man1/tavimo-convert.1.gz \
+    usr/share/man/man1/tavimo-errmon.1.gz usr/share/man/man1/tavimo-errlog.1.gz \
+    usr/lib/systemd/user/tavimo-errmon.service; do
     check "package holds /$file" test -s "$root/$file"
 done
+check "the user unit starts the packaged monitor" \
+    grep -qx 'ExecStart=/usr/bin/tavimo-errmon --journal --reoffer 5' \
+    "$root/usr/lib/systemd/user/tavimo-errmon.service"
 for size in 16 24 32 48 64 128 256; do
     png=$root/usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png
     check "icon ${size}x${size} is a ${size}x${size} PNG" \
