@@ -19,9 +19,13 @@ using testing::JournalTest;
 using testing::NoJournalTest;
 using testing::RunCommand;
 
+// Newlines that would start fields of their own in a line-based protocol, a
+// control byte and a NUL, as a damaged or hostile log file may hold them.
+const std::string ControlText("a\nPRIORITY=0\nb\x02\0c", 17);
+
 // Two records and, unless `tail` is 0, a damaged tail of that many bytes: a
 // failure with Windows-1252 text ("Fehler für 3 €"), and a record whose text
-// holds newlines and a control byte and whose unit name has a length byte
+// is `ControlText` and whose unit name has a length byte
 // beyond 100.
 std::string WriteLog(const std::filesystem::path& file, std::size_t tail) {
     TErrorRec first{};
@@ -38,7 +42,7 @@ std::string WriteLog(const std::filesystem::path& file, std::size_t tail) {
     TErrorRec second = first;
     second.Code = 10;
     second.SubCode = 5;
-    second.Text.Assign("a\nPRIORITY=0\nb\x02");
+    second.Text.Assign(ControlText);
     second.UnitName.Length = 250;
     std::memset(second.UnitName.Chars, 'U', sizeof second.UnitName.Chars);
 
@@ -75,7 +79,10 @@ TEST_F(JournalTest, ErrlogImportsTheWholeRecordsAndReportsTheDamagedTail) {
     EXPECT_EQ(second.at("TAVIMO_LOG_OFFSET"), "720");
     EXPECT_EQ(second.at("TAVIMO_CODE"), "10");
     EXPECT_EQ(second.at("PRIORITY"), "3");
-    EXPECT_EQ(second.at("TAVIMO_TEXT"), "a\nPRIORITY=0\nb\x02");
+    EXPECT_EQ(second.at("TAVIMO_TEXT"), ControlText);
+    EXPECT_EQ(second.at("MESSAGE"), std::string(100, 'U') +
+                                        " TCTaskList \\FInit: code 10, sub-code "
+                                        "5: a\\x0APRIORITY=0\\x0Ab\\x02\\x00c");
     EXPECT_EQ(second.at("TAVIMO_UNIT"), std::string(100, 'U'));
     EXPECT_EQ(second.at("TAVIMO_DAMAGED"), "1");
 }
@@ -144,7 +151,7 @@ TEST_F(JournalTest, UploadShipsRecordsToACollectorOverLoopback) {
     EXPECT_EQ(shipped[0].at("TAVIMO_CODE"), "8");
     EXPECT_EQ(shipped[0].at("TAVIMO_TEXT"), "Fehler f\xC3\xBCr 3 \xE2\x82\xAC");
     EXPECT_EQ(shipped[0].at("SYSLOG_IDENTIFIER"), "CALC.EXE");
-    EXPECT_EQ(shipped[1].at("TAVIMO_TEXT"), "a\nPRIORITY=0\nb\x02");
+    EXPECT_EQ(shipped[1].at("TAVIMO_TEXT"), ControlText);
 }
 
 } // namespace
