@@ -6,8 +6,13 @@
 #include "tests/journal/journal_fixture.h"
 #include "tests/messaging/scenario.h"
 
+#include <chrono>
 #include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -52,16 +57,51 @@ const std::string TextUtf8 = "Stra\xC3\x9F"
 // a control byte and a terminal escape.
 const std::string ControlText = "Zeile 1\nTAVIMO_CODE=99\nPRIORITY=0\x01\x1B[2J";
 
-// A program linked to a monitor started as `argv`, reporting three records:
-// a failure with Windows-1252 text and a trace path of 100 characters, one
-// whose text holds control characters, and a success without program name.
-// The monitor's standard output and error are checked by `check`.
+// How the monitor runs: its command line, how many records the program
+// reports (1 to 3), and whether the program opens its queue only after the
+// monitor's first offer, as a program started later does.
+struct MonitorRun {
+    std::vector<std::string> args;
+    int records = 3;
+    bool programStartsLater = false;
+};
+
+// Reads the monitor's output until it has printed `records` records, then
+// asks it to stop as a service manager does (a monitor started with --count
+// has ended by then), and reads the rest.
+std::string ReadRecords(int fd, pid_t monitor, int records, bool& complete) {
+    const std::string last = "record " + std::to_string(records) + " ";
+    std::string text;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    char buf[4096];
+    while (text.find(last) == std::string::npos && std::chrono::steady_clock::now() < end) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0) {
+            continue;
+        }
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n <= 0) {
+            break;
+        }
+        text.append(buf, static_cast<std::size_t>(n));
+    }
+    kill(monitor, SIGTERM);
+    return text + ReadToEnd(fd, 20, complete);
+}
+
+// A program linked to a monitor started as `run.args`, reporting up to three
+// records: a failure with Windows-1252 text and a trace path of 100
+// characters, one whose text holds control characters, and a success without
+// program name. The monitor's standard output and error are checked by
+// `check`.
 void ReportThroughMonitor(
-    Checks& c, int exe, std::vector<std::string> args, int records,
+    Checks& c, int exe, MonitorRun run,
     const std::function<void(Checks&, const std::string&, const std::string&)>& check) {
-    OpenApplicationQueue();
-    MsgHookEnabled = true;
-    PInstallMsgHook();
+    if (!run.programStartsLater) {
+        OpenApplicationQueue();
+        MsgHookEnabled = true;
+        PInstallMsgHook();
+    }
     int out[2];
     c.Expect(pipe(out) == 0, "no pipe");
     const pid_t monitor = fork();
@@ -72,7 +112,7 @@ void ReportThroughMonitor(
         close(out[0]);
         close(out[1]);
         std::vector<char*> argv;
-        for (std::string& arg : args) {
+        for (std::string& arg : run.args) {
             argv.push_back(arg.data());
         }
         argv.push_back(nullptr);
@@ -80,7 +120,13 @@ void ReportThroughMonitor(
         _exit(127);
     }
     close(out[1]);
-    if (!PumpUntil([] { return ErrorChannelMsg->Linked; }) &&
+    if (run.programStartsLater) {
+        std::this_thread::sleep_for(std::chrono::seconds(1)); // the first offer finds no queue
+        OpenApplicationQueue();
+        MsgHookEnabled = true;
+        PInstallMsgHook();
+    }
+    if (!PumpUntil([] { return ErrorChannelMsg->Linked; }, 15) &&
         !testing::Listed(GetCurrentThreadId())) {
         kill(monitor, SIGKILL);
         testing::WaitChild(monitor);
@@ -98,17 +144,17 @@ void ReportThroughMonitor(
     list.Text.Assign(std::string(100, 'Z')); // bytes a shorter text leaves behind
     const std::uint8_t outer = EnterProc(list, StepName);
     ReportError(outer, list, 8, 2, Text1252);
-    if (records > 1) {
+    if (run.records > 1) {
         ReportError(0, list, 10, 6, ControlText);
     }
-    if (records > 2) {
+    if (run.records > 2) {
         list.TraceAll = 1;
         list.ProgramFile.Assign("");
         ReportError(0, list, 0, 0, "");
     }
 
     bool complete = false;
-    const std::string printed = ReadToEnd(out[0], 20, complete);
+    const std::string printed = ReadRecords(out[0], monitor, run.records, complete);
     close(out[0]);
     if (!complete) {
         kill(monitor, SIGKILL);
@@ -120,21 +166,20 @@ void ReportThroughMonitor(
 }
 
 testing::ScenarioResult RunMonitorScenario(
-    unsigned slot, std::vector<std::string> args, int records,
+    unsigned slot, const MonitorRun& run,
     const std::function<void(Checks&, const std::string&, const std::string&)>& check) {
     // Opened before the scenario drops to its own user, so that the monitor
     // starts whatever the permissions of the build tree.
     const int exe = open(TAVIMO_ERRMON, O_RDONLY);
     EXPECT_GE(exe, 0);
-    auto result =
-        RunScenario(slot, [&](Checks& c) { ReportThroughMonitor(c, exe, args, records, check); });
+    auto result = RunScenario(slot, [&](Checks& c) { ReportThroughMonitor(c, exe, run, check); });
     close(exe);
     return result;
 }
 
 TEST_F(JournalTest, ErrmonWritesEachRecordAsOneEntryWithEveryField) {
     const auto result =
-        RunMonitorScenario(30, {"tavimo-errmon", "--journal", "--count", "3"}, 3,
+        RunMonitorScenario(30, {{"tavimo-errmon", "--journal", "--count", "3"}},
                            [](Checks& c, const std::string& printed, const std::string& errors) {
                                c.Expect(printed.find("record 3") != std::string::npos,
                                         "the monitor printed less than three records:\n" + printed);
@@ -193,7 +238,7 @@ TEST_F(JournalTest, ErrmonWritesEachRecordAsOneEntryWithEveryField) {
 
 TEST_F(NoJournalTest, ErrmonSaysOnceThatThereIsNoJournalAndGoesOnPrinting) {
     const auto result = RunMonitorScenario(
-        31, {"tavimo-errmon", "--journal", "--count", "2"}, 2,
+        31, {{"tavimo-errmon", "--journal", "--count", "2"}, 2},
         [](Checks& c, const std::string& printed, const std::string& errors) {
             c.Expect(printed.find("record 1") != std::string::npos &&
                          printed.find("record 2") != std::string::npos,
@@ -211,6 +256,38 @@ TEST_F(NoJournalTest, ErrmonSaysOnceThatThereIsNoJournalAndGoesOnPrinting) {
     }
     EXPECT_EQ(result.failures, "");
     EXPECT_EQ(result.exitCode, 0);
+}
+
+// The command line of the user unit, with the monitor of this build.
+std::vector<std::string> UnitCommand() {
+    std::ifstream unit(TAVIMO_USER_UNIT);
+    std::string line;
+    while (std::getline(unit, line) && line.rfind("ExecStart=", 0) != 0) {
+    }
+    std::istringstream words(line.substr(std::string("ExecStart=").size()));
+    std::vector<std::string> args;
+    for (std::string word; words >> word;) {
+        args.push_back(args.empty() ? "tavimo-errmon" : word);
+    }
+    return args;
+}
+
+TEST_F(JournalTest, TheUserUnitsMonitorReachesProgramsStartedLater) {
+    const std::vector<std::string> command = UnitCommand();
+    ASSERT_GE(command.size(), 2U);
+    const auto result = RunMonitorScenario(
+        32, {command, 1, true}, [](Checks& c, const std::string& printed, const std::string&) {
+            c.Expect(printed.find("record 1") != std::string::npos,
+                     "the monitor printed no record:\n" + printed);
+        });
+    if (!result.skip.empty()) {
+        GTEST_SKIP() << result.skip;
+    }
+    ASSERT_EQ(result.failures, "");
+    ASSERT_EQ(result.exitCode, 0);
+    const auto entries = ReadJournal({"TAVIMO_CODE=8"}, 1);
+    ASSERT_EQ(entries.size(), 1U);
+    EXPECT_EQ(entries[0].at("TAVIMO_TEXT"), TextUtf8);
 }
 
 } // namespace
