@@ -11,5 +11,9 @@ else()
   set(_unit_dir "${CMAKE_INSTALL_PREFIX}/share/systemd/user")
 endif()
 set(TAVIMO_ERRMON "${CMAKE_INSTALL_PREFIX}/${TAVIMO_BINDIR}/tavimo-errmon")
-configure_file("${TAVIMO_UNIT_TEMPLATE}" "${TAVIMO_UNIT_STAGING}/tavimo-errmon.service" @ONLY)
-file(INSTALL "${TAVIMO_UNIT_STAGING}/tavimo-errmon.service" DESTINATION "${_unit_dir}")
+# A staging folder per destination, so that two installs that run at once
+# (a package being made, a test installing elsewhere) never swap their units.
+string(MD5 _destination "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+set(_staged "${TAVIMO_UNIT_STAGING}/${_destination}/tavimo-errmon.service")
+configure_file("${TAVIMO_UNIT_TEMPLATE}" "${_staged}" @ONLY)
+file(INSTALL "${_staged}" DESTINATION "${_unit_dir}")
