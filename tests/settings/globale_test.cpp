@@ -441,16 +441,16 @@ TEST_F(Settings, KilledSaverLeavesAWholeFile) {
     ASSERT_EQ(valid.size(), 2u) << "the second round's file is the start's";
 
     std::mt19937 random(20260101);
-    std::uniform_int_distribution<int> delayUs(0, 6000);
+    std::uniform_int_distribution<int> delayUs(0, 40000);
     for (int run = 0; run < 25; ++run) {
         testing::WriteFile(IniPath(), start);
-        const pid_t child = ::fork();
-        if (child == 0) {
+        const pid_t child = testing::StartChild([&] {
             for (int round = 1;; ++round) {
                 ConversionState = states[round % 2];
                 SaveSettings();
             }
-        }
+            return 0;
+        });
         ::usleep(static_cast<useconds_t>(delayUs(random)));
         ::kill(child, SIGKILL);
         int status = 0;
