@@ -13,8 +13,11 @@
 
 #include <csignal>
 #include <random>
+#include <sched.h>
 #include <set>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/statvfs.h>
 
 namespace tavimo {
 namespace {
@@ -378,6 +381,71 @@ TEST_F(Settings, FailedSaveLeavesTheOldFileWhole) {
     EXPECT_EQ(code, 0);
     EXPECT_EQ(ReadFile(IniPath()), old);
     EXPECT_EQ(std::distance(fs::directory_iterator(ConfigDir()), {}), 1);
+}
+
+// A real full file system: a tmpfs of a few pages over the configuration
+// directory, in a private mount namespace of a child. The old file takes one
+// page, the new one two (its label and rate are longer). With room for one
+// new copy the save goes through; with less, the old file stays whole. (Four
+// separate replacements would store the new label and then run out of room
+// for the rate: Deutsche Marks at the French franc rate.)
+TEST_F(Settings, SaveOnAFullFileSystemIsWholeOrNothing) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "mounting a small file system needs root (CI runs as root)";
+    }
+    std::string old = "[Param]\nLabelDevise=Francs\nLabelDevDest=Lire\nFFTaux=6,55957\n"
+                      "DevDestTaux=1936,27\n;";
+    old += std::string(4090 - old.size() - 1, 'x') + "\n";
+    const long page = ::sysconf(_SC_PAGESIZE);
+    ASSERT_EQ(page, 4096) << "the fixture's sizes are made for 4 KiB pages";
+
+    struct Case {
+        unsigned long freePages;
+        bool saved;
+    };
+    for (const Case c : {Case{2, true}, Case{1, false}}) {
+        SCOPED_TRACE("free pages: " + std::to_string(c.freePages));
+        fs::create_directories(ConfigDir());
+        const fs::path outcome = Root() / "outcome";
+        const int code = RunInChild([&] {
+            if (::unshare(CLONE_NEWNS) != 0 ||
+                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount("tmpfs", ConfigDir().c_str(), "tmpfs", 0, "size=64k,mode=0700") != 0) {
+                return 10;
+            }
+            testing::WriteFile(IniPath(), old);
+            struct statvfs vfs {};
+            if (::statvfs(ConfigDir().c_str(), &vfs) != 0 || vfs.f_bavail < c.freePages) {
+                return 11;
+            }
+            testing::WriteFile(ConfigDir() / "filler",
+                               std::string((vfs.f_bavail - c.freePages) * 4096, 'f'));
+            if (::statvfs(ConfigDir().c_str(), &vfs) != 0 || vfs.f_bavail != c.freePages) {
+                return 12;
+            }
+            ConversionState.MainLabel = "Deutsche Mark";
+            ConversionState.DestLabel = "Lire";
+            ConversionState.MainRate = DeutscheMark;
+            ConversionState.DestRate = ExtendedToReal48(1936.27L);
+            std::string message;
+            try {
+                SaveSettings();
+            } catch (const EIniFileException& e) {
+                message = e.Message();
+            }
+            testing::WriteFile(outcome, message + "\n" + ReadFile(IniPath()));
+            return std::distance(fs::directory_iterator(ConfigDir()), {}) == 2 ? 0 : 13;
+        });
+        ASSERT_EQ(code, 0) << "10: mount, 11-12: filling the file system, 13: a file left over";
+        const std::string result = ReadFile(outcome);
+        if (c.saved) {
+            EXPECT_TRUE(result.starts_with("\n[Param]\nLabelDevise=Deutsche Mark\n"
+                                           "LabelDevDest=Lire\nFFTaux=1,95583000000079\n"))
+                << result.substr(0, 120);
+        } else {
+            EXPECT_EQ(result, "Unable to write to Tavimo.ini\n" + old);
+        }
+    }
 }
 
 TEST_F(Settings, SaveThatCannotWriteRaisesTheError) {
