@@ -39,14 +39,6 @@ inline unsigned ModeOf(const fs::path& path) {
     return st.st_mode & 07777;
 }
 
-// Runs `body` in a forked child and gives its exit status (the code it passed
-// to _exit, or 128 + signal). The child never returns into the test runner.
-inline int RunInChild(const std::function<int()>& body) {
-    int status = 0;
-    ::waitpid(StartChild(body), &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 class TempConfigDir : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -1,6 +1,7 @@
 #pragma once
-// Runs a piece of a test in a forked child that must finish within a time
-// limit: a test of something that must not hang fails instead of hanging.
+// Runs a piece of a test in a forked child: to keep the test runner's state
+// clean (limits, signals, mounts, user ids), and with a time limit for a test
+// of something that must not hang, which then fails instead of hanging.
 
 #include <chrono>
 #include <csignal>
@@ -26,6 +27,13 @@ inline pid_t StartChild(const std::function<int()>& body) {
         ::_exit(code);
     }
     return pid;
+}
+
+// Runs `body` in a child and gives its exit code (or 128 + the signal).
+inline int RunInChild(const std::function<int()>& body) {
+    int status = 0;
+    ::waitpid(StartChild(body), &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 // The child's exit code (128 + the signal when one ended it), or nothing when

@@ -6,14 +6,21 @@
 #include "framework/u_error/u_error.h"
 #include "platform/core/scripted_dialogs.h"
 #include "scratch_dir.h"
+#include "support/child_within.h"
+#include "support/other_user.h"
 
 #include <atomic>
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <functional>
 #include <linux/capability.h>
 #include <map>
 #include <new>
+#include <optional>
 #include <sched.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -135,11 +142,97 @@ TEST_F(ErrorLogTest, ADirectoryOfTheSameNameShowsTheCreationMessage) {
 }
 
 TEST_F(ErrorLogTest, AFailedWriteShowsTheWriteMessage) {
-    // A log name that leads to a device that refuses every write.
-    std::filesystem::create_symlink("/dev/full", "FULL.LOG");
-    EXPECT_FALSE(WriteErrorLog(Record("FULL.EXE", 8, "lost")));
-    EXPECT_EQ(dialogs.Messages(),
-              std::vector<std::string>{" Ecriture dans le fichier d'erreur IMPOSSIBLE !"});
+    // The file size limit lets no record in, as a full disk would.
+    const int code = testing::RunInChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{100, 100};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const bool written = WriteErrorLog(Record("FULL.EXE", 8, "lost"));
+        return written ? 1
+               : dialogs.Messages() == std::vector<std::string>{std::string(LogWriteFailedMessage)}
+                   ? 0
+                   : 2;
+    });
+    EXPECT_EQ(code, 0) << "1: written anyway; 2: not the write message";
+}
+
+TEST_F(ErrorLogTest, ANewLogIsReadableByItsUserOnly) {
+    const mode_t oldMask = ::umask(0);
+    const bool written = WriteErrorLog(Record("CALC.EXE", 8, "private"));
+    ::umask(oldMask);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(std::filesystem::status("CALC.LOG").permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+// In a folder that others can write to, another user puts a link to a file
+// of ours, or a file of their own that anyone may write, at the log's name:
+// neither receives our record, and we say that the log could not be made.
+TEST_F(ErrorLogTest, AnotherUsersLinkOrFileAtTheLogsNameIsNotWrittenTo) {
+    if (!testing::CanActAsOtherUser()) {
+        GTEST_SKIP() << testing::NeedsRootToSwitchUser;
+    }
+    std::filesystem::permissions(dir_, std::filesystem::perms::all);
+    const std::vector<unsigned char> mine(100, 'm');
+    WriteBytes("mine.txt", mine);
+    struct Obstacle {
+        const char* what;
+        std::function<int()> make; // run as the other user
+    };
+    const Obstacle obstacles[] = {
+        {"a link to our own file", [] { return ::symlink("mine.txt", "CALC.LOG"); }},
+        {"a link to a file that is not there yet",
+         [] { return ::symlink("made-for-them", "CALC.LOG"); }},
+        {"their file of mode 0666",
+         [] {
+             const int fd = ::open("CALC.LOG", O_WRONLY | O_CREAT | O_EXCL, 0666);
+             return fd >= 0 && ::fchmod(fd, 0666) == 0 && ::close(fd) == 0 ? 0 : 1;
+         }},
+    };
+    for (const Obstacle& o : obstacles) {
+        SCOPED_TRACE(o.what);
+        std::filesystem::remove("CALC.LOG");
+        ASSERT_EQ(testing::RunAsOtherUser(o.make), 0);
+        dialogs.shown.clear();
+        EXPECT_FALSE(WriteErrorLog(Record("CALC.EXE", 8, "secret")));
+        EXPECT_EQ(dialogs.Messages(),
+                  std::vector<std::string>{std::string(LogCreateFailedMessage)});
+        EXPECT_EQ(ReadBytes("mine.txt"), mine);
+        EXPECT_FALSE(std::filesystem::exists("made-for-them"));
+        const auto left = std::filesystem::symlink_status("CALC.LOG");
+        if (std::filesystem::is_regular_file(left)) {
+            EXPECT_EQ(std::filesystem::file_size("CALC.LOG"), 0u) << "their file got our record";
+        } else {
+            EXPECT_TRUE(std::filesystem::is_symlink(left)) << "their link is left as it was";
+        }
+    }
+}
+
+// Another user who can read an existing log holds its lock: the report gives
+// up after its time limit with the creation message instead of waiting.
+TEST_F(ErrorLogTest, ALockHeldByAnotherUserEndsTheReportInBoundedTime) {
+    if (!testing::CanActAsOtherUser()) {
+        GTEST_SKIP() << testing::NeedsRootToSwitchUser;
+    }
+    std::filesystem::permissions(dir_, std::filesystem::perms(0755));
+    const TErrorRec first = Record("CALC.EXE", 8, "first");
+    WriteBytes("CALC.LOG", Image(first));
+    std::filesystem::permissions("CALC.LOG", std::filesystem::perms(0644));
+    testing::LockHeldByOtherUser holder(dir_ / "CALC.LOG");
+    ASSERT_TRUE(holder.Held());
+    const std::optional<int> code = testing::RunInChildWithin(
+        [&] {
+            const bool written = WriteErrorLog(Record("CALC.EXE", 8, "second"));
+            return written ? 1
+                   : dialogs.Messages() ==
+                           std::vector<std::string>{std::string(LogCreateFailedMessage)}
+                       ? 0
+                       : 2;
+        },
+        LogLockLimit * 10);
+    ASSERT_TRUE(code.has_value()) << "the report was still waiting for the lock";
+    EXPECT_EQ(*code, 0) << "1: written anyway; 2: not the creation message";
+    EXPECT_EQ(ReadBytes("CALC.LOG"), Image(first));
 }
 
 TEST_F(ErrorLogTest, ReportErrorWritesTheLogThroughTheRecordsSwitches) {
