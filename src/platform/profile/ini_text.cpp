@@ -87,17 +87,35 @@ Line LineAt(std::string_view text, std::size_t pos) {
 struct Location {
     std::optional<Line> key;           // the key's line, when found
     std::optional<Line> lastOfSection; // first matching section: its header or last key
-    std::optional<Line> lastLine;      // the text's last line (when the key is not found)
+    std::size_t lastLineBegin = 0;     // the text's last line (when the key is not found)
+    std::size_t lastLineEnd = 0;       // ... and the offset of its line end
 };
+
+bool IsBlank(char c) {
+    return Blanks.find(c) != std::string_view::npos;
+}
 
 Location Locate(std::string_view text, std::string_view section, std::string_view key) {
     Location where;
     bool inSection = false;
     bool firstSection = false;
     for (std::size_t pos = 0; pos < text.size();) {
+        // Blank lines can be the bulk of a file: they are passed over without
+        // being classified.
+        std::size_t first = pos;
+        while (first < text.size() && IsBlank(text[first])) {
+            ++first;
+        }
+        if (first == text.size() || text[first] == '\n') {
+            where.lastLineBegin = pos;
+            where.lastLineEnd = first;
+            pos = first == text.size() ? first : first + 1;
+            continue;
+        }
         const Line line = LineAt(text, pos);
         pos = line.end;
-        where.lastLine = line;
+        where.lastLineBegin = line.begin;
+        where.lastLineEnd = line.contentEnd;
         if (line.kind == Kind::Section) {
             inSection = SameName(line.name, section);
             firstSection = inSection && !where.lastOfSection;
@@ -208,8 +226,9 @@ std::string SetValue(std::string_view text, std::string_view section, std::strin
         if (out.back() != '\n') {
             out.append(nl);
         }
-        const Line& last = *where.lastLine;
-        if (!Trim(text.substr(last.begin, last.contentEnd - last.begin)).empty()) {
+        const std::string_view last =
+            text.substr(where.lastLineBegin, where.lastLineEnd - where.lastLineBegin);
+        if (!Trim(last).empty()) {
             out.append(nl);
         }
     }
