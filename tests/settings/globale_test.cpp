@@ -23,7 +23,7 @@ namespace tavimo {
 namespace {
 
 using testing::ReadFile;
-using testing::RunInChild;
+using testing::RunChild;
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
@@ -363,7 +363,7 @@ TEST_F(Settings, FailedSaveLeavesTheOldFileWhole) {
     const std::string old = "[Param]\nLabelDevise=Old main\nLabelDevDest=Old dest\n"
                             "FFTaux=2\nDevDestTaux=3\n";
     WriteIni(old);
-    const int code = RunInChild([&] {
+    const int code = RunChild([&] {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{old.size() + 4, old.size() + 4};
         ::setrlimit(RLIMIT_FSIZE, &limit);
@@ -407,7 +407,7 @@ TEST_F(Settings, SaveOnAFullFileSystemIsWholeOrNothing) {
         SCOPED_TRACE("free pages: " + std::to_string(c.freePages));
         fs::create_directories(ConfigDir());
         const fs::path outcome = Root() / "outcome";
-        const int code = RunInChild([&] {
+        const int code = RunChild([&] {
             if (::unshare(CLONE_NEWNS) != 0 ||
                 ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
                 ::mount("tmpfs", ConfigDir().c_str(), "tmpfs", 0, "size=64k,mode=0700") != 0) {

@@ -16,7 +16,7 @@ namespace {
 
 using testing::ModeOf;
 using testing::ReadFile;
-using testing::RunInChild;
+using testing::RunChild;
 using testing::WriteFile;
 namespace fs = std::filesystem;
 
@@ -124,7 +124,7 @@ TEST_F(Profile, RefusedValueOrUnreadableFileLeavesTheFile) {
 TEST_F(Profile, WriteFailingHalfWayLeavesTheOldFile) {
     const std::string old = "[Param]\nK=" + std::string(5000, 'o') + "\n";
     WriteIni(old);
-    const int code = RunInChild([&] {
+    const int code = RunChild([&] {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{4096, 4096};
         ::setrlimit(RLIMIT_FSIZE, &limit);
@@ -146,7 +146,7 @@ TEST_F(Profile, WriteIntoReadOnlyDirectoryFails) {
     WriteIni("[Param]\nK=old\n");
     fs::permissions(Root(), fs::perms(0755));
     fs::permissions(ConfigDir(), fs::perms(0555));
-    const int code = RunInChild([&] {
+    const int code = RunChild([&] {
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
             return 3;
         }
@@ -173,7 +173,7 @@ TEST_F(Profile, ConcurrentWritersLoseNoKey) {
         };
     };
     const pid_t a = testing::StartChild(writer("A"));
-    const int b = RunInChild(writer("B"));
+    const int b = RunChild(writer("B"));
     int status = 0;
     ::waitpid(a, &status, 0);
     ASSERT_EQ(b, 0);
@@ -217,18 +217,17 @@ TEST_F(Profile, LockHeldByAnotherUserFailsTheWriteInBoundedTime) {
     fs::permissions(ConfigDir(), fs::perms(0755));
     testing::LockHeldByOtherUser holder(ConfigDir());
     ASSERT_TRUE(holder.Held());
-    const std::optional<int> code = testing::RunInChildWithin(
-        [] {
-            try {
-                WritePrivateProfileString("Param", "K", "new", Ini);
-            } catch (const EIniFileException& e) {
-                return e.Message() == "Unable to write to Tavimo.ini" ? 0 : 2;
-            }
-            return 1;
-        },
-        ProfileLockLimit * 10);
-    ASSERT_TRUE(code.has_value()) << "the write was still waiting for the lock";
-    EXPECT_EQ(*code, 0);
+    const int code =
+        testing::WaitChildFor(testing::StartChild([] {
+                                  try {
+                                      WritePrivateProfileString("Param", "K", "new", Ini);
+                                  } catch (const EIniFileException& e) {
+                                      return e.Message() == "Unable to write to Tavimo.ini" ? 0 : 2;
+                                  }
+                                  return 1;
+                              }),
+                              ProfileLockLimit * 10);
+    EXPECT_EQ(code, 0) << "-1: the write was still waiting for the lock";
     EXPECT_EQ(ReadFile(IniPath()), "[Param]\nK=old\n");
 }
 
@@ -247,7 +246,7 @@ TEST_F(Profile, AHugeFileOfEmptyLinesCostsMemoryInProportionToItsSize) {
         }
         out << "[Param]\nL=last\n";
     }
-    const int code = RunInChild([] {
+    const int code = RunChild([] {
         const auto residentKiB = [] {
             std::ifstream statm("/proc/self/statm");
             long pages = 0;

@@ -3,7 +3,7 @@
 // ($XDG_CONFIG_HOME), restores the environment afterwards and removes the
 // directory tree, and a few helpers for files and child processes.
 
-#include "support/child_within.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

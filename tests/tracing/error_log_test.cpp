@@ -6,7 +6,7 @@
 #include "framework/u_error/u_error.h"
 #include "platform/core/scripted_dialogs.h"
 #include "scratch_dir.h"
-#include "support/child_within.h"
+#include "support/child_process.h"
 #include "support/other_user.h"
 
 #include <atomic>
@@ -143,7 +143,7 @@ TEST_F(ErrorLogTest, ADirectoryOfTheSameNameShowsTheCreationMessage) {
 
 TEST_F(ErrorLogTest, AFailedWriteShowsTheWriteMessage) {
     // The file size limit lets no record in, as a full disk would.
-    const int code = testing::RunInChild([&] {
+    const int code = testing::RunChild([&] {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{100, 100};
         ::setrlimit(RLIMIT_FSIZE, &limit);
@@ -220,18 +220,18 @@ TEST_F(ErrorLogTest, ALockHeldByAnotherUserEndsTheReportInBoundedTime) {
     std::filesystem::permissions("CALC.LOG", std::filesystem::perms(0644));
     testing::LockHeldByOtherUser holder(dir_ / "CALC.LOG");
     ASSERT_TRUE(holder.Held());
-    const std::optional<int> code = testing::RunInChildWithin(
-        [&] {
+    const int code = testing::WaitChildFor(
+        testing::StartChild([&] {
             const bool written = WriteErrorLog(Record("CALC.EXE", 8, "second"));
             return written ? 1
                    : dialogs.Messages() ==
                            std::vector<std::string>{std::string(LogCreateFailedMessage)}
                        ? 0
                        : 2;
-        },
+        }),
         LogLockLimit * 10);
-    ASSERT_TRUE(code.has_value()) << "the report was still waiting for the lock";
-    EXPECT_EQ(*code, 0) << "1: written anyway; 2: not the creation message";
+    EXPECT_EQ(code, 0) << "1: written anyway; 2: not the creation message"
+                       << "; -1: the report was still waiting for the lock";
     EXPECT_EQ(ReadBytes("CALC.LOG"), Image(first));
 }
 
