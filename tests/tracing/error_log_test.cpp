@@ -261,28 +261,23 @@ TEST_F(ErrorLogTest, AReadOnlyFileShowsTheCreationMessageAndStaysUnchanged) {
                                                  std::filesystem::perms::group_read |
                                                  std::filesystem::perms::others_read);
     constexpr int CannotDropRights = 77;
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const int code = testing::RunChild([&] {
         __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
         __user_cap_data_struct data[2]{};
         if (::syscall(SYS_capset, &header, data) != 0 || ::access("CALC.LOG", W_OK) == 0) {
-            ::_exit(CannotDropRights);
+            return CannotDropRights;
         }
         const bool written = WriteErrorLog(Record("CALC.EXE", 8, "lost"));
         const bool creationMessage =
             dialogs.Messages() ==
             std::vector<std::string>{" Cr\xE9"
                                      "ation du fichier d'erreur IMPOSSIBLE !"};
-        ::_exit(written ? 1 : creationMessage ? 0 : 2);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == CannotDropRights) {
+        return written ? 1 : creationMessage ? 0 : 2;
+    });
+    if (code == CannotDropRights) {
         GTEST_SKIP() << "cannot make the file unwritable for this process";
     }
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: written anyway; 2: not the creation message";
+    EXPECT_EQ(code, 0) << "1: written anyway; 2: not the creation message";
     EXPECT_EQ(ReadBytes("CALC.LOG"), existing);
 }
 
@@ -305,9 +300,7 @@ TEST_P(TwoWritersTest, LoseNoRecord) {
     auto* arrived = new (shared) std::atomic<int>(0);
     pid_t children[2];
     for (int child = 0; child < 2; ++child) {
-        children[child] = ::fork();
-        ASSERT_GE(children[child], 0);
-        if (children[child] == 0) {
+        children[child] = testing::StartChild([&, child] {
             arrived->fetch_add(1);
             while (arrived->load() < 2) {
                 ::sched_yield();
@@ -318,11 +311,12 @@ TEST_P(TwoWritersTest, LoseNoRecord) {
                 rec.Text.Assign("writer " + std::to_string(child) + " record " + std::to_string(i));
                 std::memset(rec.ObjLabel.Chars, 'a' + child, sizeof rec.ObjLabel.Chars);
                 if (!WriteErrorLog(rec)) {
-                    ::_exit(2);
+                    return 2;
                 }
             }
-            ::_exit(0);
-        }
+            return 0;
+        });
+        ASSERT_GE(children[child], 0);
     }
     for (pid_t pid : children) {
         int status = 0;
