@@ -9,6 +9,7 @@
 #include "platform/forms/qt_dialogs.h"
 #include "platform/forms/qt_text.h"
 #include "platform/threadmsg/qt/thread_message_notifier.h"
+#include "program/startup_timing.h"
 #include "program/units.h"
 
 #include <QApplication>
@@ -31,7 +32,9 @@ int ReportStartupError(const std::string& message) {
 } // namespace
 
 int main(int argc, char** argv) {
+    tavimo::StartupPoint("main");
     QApplication application(argc, argv);
+    tavimo::StartupPoint("application");
     // Lets Wayland desktops match the window to its desktop entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tavimo.Tavimo"));
     // On a change of the user's locale the decimal symbol is read again;
@@ -46,6 +49,7 @@ int main(int argc, char** argv) {
     } catch (const tavimo::Exception& e) {
         std::fprintf(stderr, "tavimo: no thread messages: %s\n", e.Message().c_str());
     }
+    tavimo::StartupPoint("thread-message queue");
     try {
         tavimo::StartUnits();
     } catch (const tavimo::Exception& e) {
@@ -53,11 +57,15 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         return ReportStartupError(e.what());
     }
+    tavimo::StartupPoint("units");
     tavimo::App().Title = "Tavimo for Windows 3.x or Win 95";
     int code = 0;
     {
         tavimo::TEuro Euro;
+        tavimo::StartupPoint("window created");
+        tavimo::WatchFirstFrame(Euro.form());
         Euro.form().show();
+        tavimo::StartupPoint("window shown");
         code = tavimo::RunMessageLoop();
     }
     tavimo::FinishUnits();
