@@ -16,6 +16,9 @@
 // Options of our own (the rest go to Google Benchmark):
 //   --startup-runs=N          interleaved runs after the warm-up (12)
 //   --startup-displays=LIST   of offscreen,x,wayland (all three)
+//   --startup-program=NAME=EXECUTABLE
+//                             one more program on the real display servers (a
+//                             build to compare against, say)
 //   --no-startup              only the key-release benchmarks
 //
 // The offscreen child processes are this program run with --child=tavimo or
@@ -149,7 +152,8 @@ std::vector<bench::Program> ProgramsToMeasure(const std::string& self) {
 }
 
 // Takes our own options out of argv; false on a bad one.
-bool ParseStartupOptions(int& argc, char** argv, bench::StartupOptions& options, bool& startup) {
+bool ParseStartupOptions(int& argc, char** argv, bench::StartupOptions& options, bool& startup,
+                         std::vector<bench::Program>& programs) {
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -166,6 +170,13 @@ bool ParseStartupOptions(int& argc, char** argv, bench::StartupOptions& options,
                 options.x = options.x || kind == "x";
                 options.wayland = options.wayland || kind == "wayland";
             }
+        } else if (arg.rfind("--startup-program=", 0) == 0) {
+            const std::string value = arg.substr(18);
+            const auto eq = value.find('=');
+            if (eq == std::string::npos || eq == 0 || eq + 1 == value.size()) {
+                return false;
+            }
+            programs.push_back({value.substr(0, eq), {value.substr(eq + 1)}, {}});
         } else if (arg == "--no-startup") {
             startup = false;
         } else {
@@ -185,15 +196,17 @@ int main(int argc, char** argv) {
             return RunChild(argv[i] + 8, argc, argv);
         }
     }
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     bench::StartupOptions options;
     bool startup = true;
-    if (!ParseStartupOptions(argc, argv, options, startup)) {
-        std::fprintf(stderr, "bench_window: --startup-runs takes a positive number\n");
+    std::vector<bench::Program> programs = ProgramsToMeasure(self);
+    if (!ParseStartupOptions(argc, argv, options, startup, programs)) {
+        std::fprintf(stderr, "bench_window: --startup-runs takes a positive number, "
+                             "--startup-program NAME=EXECUTABLE\n");
         return 2;
     }
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     int code = 0;
-    if (startup && !bench::RunStartupTable(ProgramsToMeasure(self), options)) {
+    if (startup && !bench::RunStartupTable(programs, options)) {
         code = 1;
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 1);

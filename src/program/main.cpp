@@ -6,9 +6,11 @@
 #include "platform/core/application.h"
 #include "platform/core/exception.h"
 #include "platform/forms/application_loop.h"
+#include "platform/forms/icon_sizes.h"
 #include "platform/forms/qt_dialogs.h"
 #include "platform/forms/qt_text.h"
 #include "platform/threadmsg/qt/thread_message_notifier.h"
+#include "program/after_first_frame.h"
 #include "program/startup_timing.h"
 #include "program/units.h"
 
@@ -64,6 +66,16 @@ int main(int argc, char** argv) {
         tavimo::TEuro Euro;
         tavimo::StartupPoint("window created");
         tavimo::WatchFirstFrame(Euro.form());
+        // The window icon's large sizes (task switchers) are drawn after the
+        // first frame: on X each size offered is drawn before the window is
+        // mapped, and the large ones cost more than all the rest of the
+        // icon. The title bar and task bar have their sizes from the start.
+        const QIcon icon = Euro.form().windowIcon();
+        Euro.form().setWindowIcon(tavimo::IconUpTo(icon, 48));
+        tavimo::AfterFirstFrame(Euro.form(), [&Euro, icon] {
+            Euro.form().setWindowIcon(icon);
+            tavimo::StartupPoint("window icon at every size");
+        });
         Euro.form().show();
         tavimo::StartupPoint("window shown");
         code = tavimo::RunMessageLoop();
