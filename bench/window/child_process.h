@@ -38,17 +38,4 @@ private:
     std::string buffer_;
 };
 
-// A private directory (0700) removed with everything in it on destruction.
-class TempDir {
-public:
-    explicit TempDir(const std::string& prefix);
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
 } // namespace bench

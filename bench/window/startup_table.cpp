@@ -2,6 +2,7 @@
 
 #include "child_process.h"
 #include "display_servers.h"
+#include "support/temp_dir.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -156,8 +157,9 @@ struct Display {
 } // namespace
 
 bool RunStartupTable(const std::vector<Program>& programs, const StartupOptions& options) {
-    TempDir work("tavimo-startup-bench");
-    const std::string runtime = work.path() + "/runtime";
+    const tavimo::testing::TempDir work("tavimo-startup-bench");
+    const std::string workDir = work.Path().string();
+    const std::string runtime = workDir + "/runtime";
     std::filesystem::create_directory(runtime);
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
     std::printf("start-up benchmark: %d interleaved runs after one warm-up; load average "
@@ -185,7 +187,7 @@ bool RunStartupTable(const std::vector<Program>& programs, const StartupOptions&
         bus = std::make_unique<SessionBus>(runtime);
     }
     if (options.x) {
-        x = std::make_unique<XServer>(work.path());
+        x = std::make_unique<XServer>(workDir);
         Display d{"X (Xvfb, no window manager): fork to the MapNotify of the first top-level "
                   "window",
                   x.get(),
@@ -213,7 +215,7 @@ bool RunStartupTable(const std::vector<Program>& programs, const StartupOptions&
 
     std::map<std::string, std::string> homes;
     for (const Program& program : programs) {
-        homes[program.name] = work.path() + "/home-" + std::to_string(homes.size());
+        homes[program.name] = workDir + "/home-" + std::to_string(homes.size());
     }
     // Run 0 is the warm-up. In each run every program starts once on each
     // display, the order of the programs turning by one from run to run, so

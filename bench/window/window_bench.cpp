@@ -24,7 +24,6 @@
 // The offscreen child processes are this program run with --child=tavimo or
 // --child=minimal.
 
-#include "child_process.h"
 #include "converter/main/euro.h"
 #include "converter/state/conversion_state.h"
 #include "numtext/decimal_char.h"
@@ -34,6 +33,7 @@
 #include "platform/threadmsg/qt/thread_message_notifier.h"
 #include "program/units.h"
 #include "startup_table.h"
+#include "support/temp_dir.h"
 #include "ui_euro.h"
 
 #include <QApplication>
@@ -211,9 +211,9 @@ int main(int argc, char** argv) {
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // The key-release benchmarks read and write no settings of the user's.
-    bench::TempDir config("tavimo-bench");
-    setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", config.path().c_str(), 1); // private (0700), as Qt wants it
+    const tavimo::testing::TempDir config("tavimo-bench");
+    setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", config.Path().c_str(), 1); // private (0700), as Qt wants it
     {
         QApplication application(argc, argv);
         tavimo::InitApplication([] { tavimo::LoadNumberSettings(); });
