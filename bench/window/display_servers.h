@@ -21,7 +21,6 @@ using Clock = std::chrono::steady_clock;
 class DisplayServer {
 public:
     virtual ~DisplayServer() = default;
-    virtual const char* Name() const = 0;
     // What a client needs in its environment to reach this server.
     virtual std::vector<std::string> ClientEnvironment() const = 0;
     // Forgets whatever the server reported so far (called before a start).
@@ -38,7 +37,6 @@ class XServer : public DisplayServer {
 public:
     explicit XServer(const std::string& logDir);
     ~XServer() override;
-    const char* Name() const override { return "X (Xvfb)"; }
     std::vector<std::string> ClientEnvironment() const override;
     void Drain() override;
     std::optional<Clock::time_point> WaitForFirstWindow(int timeoutMs) override;
@@ -57,7 +55,6 @@ class WaylandServer : public DisplayServer {
 public:
     explicit WaylandServer(const std::string& runtimeDir);
     ~WaylandServer() override;
-    const char* Name() const override { return "Wayland (weston)"; }
     std::vector<std::string> ClientEnvironment() const override;
     void Drain() override;
     std::optional<Clock::time_point> WaitForFirstWindow(int timeoutMs) override;

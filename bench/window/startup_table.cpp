@@ -186,31 +186,25 @@ bool RunStartupTable(const std::vector<Program>& programs, const StartupOptions&
     if (options.x || options.wayland) {
         bus = std::make_unique<SessionBus>(runtime);
     }
-    if (options.x) {
-        x = std::make_unique<XServer>(workDir);
-        Display d{"X (Xvfb, no window manager): fork to the MapNotify of the first top-level "
-                  "window",
-                  x.get(),
-                  common,
-                  {}};
-        for (const std::string& e : x->ClientEnvironment()) {
+    const auto addServer = [&](const char* title, DisplayServer& server) {
+        Display d{title, &server, common, {}};
+        for (const std::string& e : server.ClientEnvironment()) {
             d.env.push_back(e);
         }
         d.env.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus->address());
         displays.push_back(std::move(d));
+    };
+    if (options.x) {
+        x = std::make_unique<XServer>(workDir);
+        addServer("X (Xvfb, no window manager): fork to the MapNotify of the first top-level "
+                  "window",
+                  *x);
     }
     if (options.wayland) {
         wayland = std::make_unique<WaylandServer>(runtime);
-        Display d{"Wayland (weston, headless backend, desktop shell): fork to the compositor's "
+        addServer("Wayland (weston, headless backend, desktop shell): fork to the compositor's "
                   "receipt of the first buffer commit on a top-level surface",
-                  wayland.get(),
-                  common,
-                  {}};
-        for (const std::string& e : wayland->ClientEnvironment()) {
-            d.env.push_back(e);
-        }
-        d.env.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus->address());
-        displays.push_back(std::move(d));
+                  *wayland);
     }
 
     std::map<std::string, std::string> homes;
