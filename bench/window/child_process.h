@@ -5,6 +5,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 namespace bench {
@@ -24,6 +25,29 @@ pid_t Spawn(const Launch& launch);
 
 // Ends `pid` (SIGTERM, then SIGKILL after `graceMs`) and reaps it.
 rusage EndProcess(pid_t pid, int graceMs = 2000);
+
+// A child process that is ended when its owner goes (a server whose set-up
+// fails half-way leaves nothing running).
+class ChildProcess {
+public:
+    ChildProcess() = default;
+    explicit ChildProcess(const Launch& launch) : pid_(Spawn(launch)) {}
+    ~ChildProcess() {
+        if (pid_ > 0) {
+            EndProcess(pid_);
+        }
+    }
+    ChildProcess(ChildProcess&& other) noexcept : pid_(other.pid_) { other.pid_ = -1; }
+    ChildProcess& operator=(ChildProcess&& other) noexcept {
+        std::swap(pid_, other.pid_);
+        return *this;
+    }
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+private:
+    pid_t pid_ = -1;
+};
 
 // Reads lines from a pipe through a buffer of its own (a protocol stream runs
 // to thousands of lines per program started).

@@ -2,6 +2,7 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <poll.h>
@@ -39,50 +40,52 @@ XServer::XServer(const std::string& logDir) {
     launch.inheritFd = writeEnd;
     // The child keeps the write end across exec: clear close-on-exec there.
     fcntl(writeEnd, F_SETFD, 0);
-    server_ = Spawn(launch);
+    server_ = ChildProcess(launch);
     close(writeEnd);
     LineReader reader(readEnd);
     std::string number;
     const bool started = reader.Next(number, 10000);
     close(readEnd);
     if (!started || number.empty()) {
-        throw std::runtime_error("Xvfb did not start (see xvfb.log)");
+        throw std::runtime_error("Xvfb did not start (package xvfb)");
     }
     display_ = ":" + number;
-    connection_ = xcb_connect(display_.c_str(), nullptr);
-    if (xcb_connection_has_error(connection_) != 0) {
+    connection_.reset(xcb_connect(display_.c_str(), nullptr));
+    if (xcb_connection_has_error(connection_.get()) != 0) {
         throw std::runtime_error("cannot connect to Xvfb");
     }
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_.get())).data;
     const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    xcb_request_check(connection_, xcb_change_window_attributes_checked(connection_, screen->root,
-                                                                        XCB_CW_EVENT_MASK, &mask));
+    xcb_generic_error_t* error = xcb_request_check(
+        connection_.get(), xcb_change_window_attributes_checked(connection_.get(), screen->root,
+                                                                XCB_CW_EVENT_MASK, &mask));
+    if (error != nullptr) {
+        free(error);
+        throw std::runtime_error("cannot watch the root window of Xvfb");
+    }
 }
 
-XServer::~XServer() {
-    if (connection_ != nullptr) {
-        xcb_disconnect(connection_);
-    }
-    if (server_ > 0) {
-        EndProcess(server_);
-    }
+void XServer::Disconnect::operator()(xcb_connection_t* connection) const {
+    xcb_disconnect(connection);
 }
+
+XServer::~XServer() = default;
 
 std::vector<std::string> XServer::ClientEnvironment() const {
     return {"DISPLAY=" + display_, "WAYLAND_DISPLAY", "QT_QPA_PLATFORM=xcb", "GDK_BACKEND=x11"};
 }
 
 void XServer::Drain() {
-    while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+    while (xcb_generic_event_t* event = xcb_poll_for_event(connection_.get())) {
         free(event);
     }
 }
 
 std::optional<Clock::time_point> XServer::WaitForFirstWindow(int timeoutMs) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    pollfd pfd{xcb_get_file_descriptor(connection_), POLLIN, 0};
+    pollfd pfd{xcb_get_file_descriptor(connection_.get()), POLLIN, 0};
     for (;;) {
-        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_.get())) {
             const auto now = Clock::now();
             const bool mapped =
                 (event->response_type & 0x7f) == XCB_MAP_NOTIFY &&
@@ -92,7 +95,7 @@ std::optional<Clock::time_point> XServer::WaitForFirstWindow(int timeoutMs) {
                 return now;
             }
         }
-        if (xcb_connection_has_error(connection_) != 0 || RemainingMs(deadline) == 0) {
+        if (xcb_connection_has_error(connection_.get()) != 0 || RemainingMs(deadline) == 0) {
             return std::nullopt;
         }
         poll(&pfd, 1, RemainingMs(deadline));
@@ -106,11 +109,12 @@ WaylandServer::WaylandServer(const std::string& runtimeDir) : runtimeDir_(runtim
                    "--idle-time=0"};
     weston.env = {"XDG_RUNTIME_DIR=" + runtimeDir_, "WAYLAND_DISPLAY", "DISPLAY"};
     weston.output = runtimeDir_ + "/weston.log";
-    server_ = Spawn(weston);
+    server_ = ChildProcess(weston);
     const auto deadline = Clock::now() + std::chrono::seconds(10);
     while (!std::filesystem::exists(runtimeDir_ + "/" + socket_)) {
         if (RemainingMs(deadline) == 0) {
-            throw std::runtime_error("weston did not start (see weston.log)");
+            throw std::runtime_error(
+                "weston did not start (package weston; it needs a private XDG_RUNTIME_DIR)");
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -120,7 +124,7 @@ WaylandServer::WaylandServer(const std::string& runtimeDir) : runtimeDir_(runtim
     stream.env = {"XDG_RUNTIME_DIR=" + runtimeDir_, "WAYLAND_DISPLAY=" + socket_};
     stream.stdoutFd = writeEnd;
     stream.output = runtimeDir_ + "/weston-debug.log";
-    stream_ = Spawn(stream);
+    stream_ = ChildProcess(stream);
     close(writeEnd);
     streamFd_ = readEnd;
     reader_ = std::make_unique<LineReader>(streamFd_);
@@ -131,14 +135,8 @@ WaylandServer::WaylandServer(const std::string& runtimeDir) : runtimeDir_(runtim
 }
 
 WaylandServer::~WaylandServer() {
-    if (stream_ > 0) {
-        EndProcess(stream_);
-    }
     if (streamFd_ >= 0) {
         close(streamFd_);
-    }
-    if (server_ > 0) {
-        EndProcess(server_);
     }
 }
 
@@ -177,20 +175,16 @@ SessionBus::SessionBus(const std::string& dir) {
                    "--print-address=" + std::to_string(writeEnd)};
     launch.inheritFd = writeEnd;
     launch.output = dir + "/dbus.log";
-    daemon_ = Spawn(launch);
+    daemon_ = ChildProcess(launch);
     close(writeEnd);
     LineReader reader(readEnd);
     const bool started = reader.Next(address_, 10000);
     close(readEnd);
     if (!started) {
-        throw std::runtime_error("dbus-daemon did not start");
+        throw std::runtime_error("dbus-daemon did not start (package dbus-daemon)");
     }
 }
 
-SessionBus::~SessionBus() {
-    if (daemon_ > 0) {
-        EndProcess(daemon_);
-    }
-}
+SessionBus::~SessionBus() = default;
 
 } // namespace bench

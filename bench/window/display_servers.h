@@ -42,9 +42,12 @@ public:
     std::optional<Clock::time_point> WaitForFirstWindow(int timeoutMs) override;
 
 private:
-    pid_t server_ = -1;
+    struct Disconnect {
+        void operator()(xcb_connection_t* connection) const;
+    };
+    ChildProcess server_;
     std::string display_;
-    xcb_connection_t* connection_ = nullptr;
+    std::unique_ptr<xcb_connection_t, Disconnect> connection_;
 };
 
 // weston with its headless backend and desktop shell, on a socket of its own
@@ -62,8 +65,8 @@ public:
 private:
     std::string runtimeDir_;
     std::string socket_;
-    pid_t server_ = -1;
-    pid_t stream_ = -1;
+    ChildProcess server_;
+    ChildProcess stream_;
     int streamFd_ = -1;
     std::unique_ptr<LineReader> reader_;
     WestonProtocolLog log_;
@@ -78,7 +81,7 @@ public:
     const std::string& address() const { return address_; }
 
 private:
-    pid_t daemon_ = -1;
+    ChildProcess daemon_;
     std::string address_;
 };
 

@@ -48,6 +48,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -206,7 +207,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     int code = 0;
-    if (startup && !bench::RunStartupTable(programs, options)) {
+    try {
+        if (startup && !bench::RunStartupTable(programs, options)) {
+            code = 1;
+        }
+    } catch (const std::exception& e) {
+        // A display server that cannot start is named; the other figures follow.
+        std::fprintf(stderr, "bench_window: start-up not measured: %s\n", e.what());
         code = 1;
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
