@@ -4,6 +4,7 @@
 #include "platform/core/message_box.h"
 #include "platform/threadmsg/user_runtime_dir.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -47,15 +48,19 @@ public:
 
     int Fd() const { return fd_; }
 
-    // Reads what waits, without blocking; calls `take` for each whole record.
-    // The carry is settled before any record is handed on, so a hook that runs
-    // a nested loop (a modal box) drains the same queue safely.
-    template <typename Take> int Drain(Take take) {
+    // Reads what waits, without blocking and at most `limit` records; calls
+    // `take` for each whole record. The carry is settled before any record is
+    // handed on, so a hook that runs a nested loop (a modal box) drains the
+    // same queue safely.
+    template <typename Take> int Drain(Take take, int limit) {
         int count = 0;
-        for (;;) {
-            unsigned char buf[sizeof(TMsg) * 256];
+        while (count < limit) {
+            unsigned char buf[sizeof(TMsg) * kMessagesPerTurn];
             std::memcpy(buf, carry_, carried_);
-            const std::size_t room = sizeof buf - carried_;
+            const auto records =
+                static_cast<std::size_t>(std::min(limit - count, kMessagesPerTurn));
+            // Never more than `limit` whole records with the carry.
+            const std::size_t room = records * sizeof(TMsg) - carried_;
             const ssize_t n = read(fd_, buf + carried_, room);
             if (n <= 0) {
                 return count;
@@ -76,6 +81,7 @@ public:
                 return count;
             }
         }
+        return count;
     }
 
 private:
@@ -346,16 +352,18 @@ int ProcessThreadMessages() {
     if (!t_queue) {
         return 0;
     }
-    return t_queue->Drain([](TMsg msg) {
-        // An error that the hook does not handle ends this message's handling
-        // only, as in any event handler: it is shown, and the messages behind
-        // it are still dispatched.
-        try {
-            DispatchThreadMessage(msg);
-        } catch (const std::exception& error) {
-            Dialogs().ShowError(UnhandledErrorText(error.what()));
-        }
-    });
+    return t_queue->Drain(
+        [](TMsg msg) {
+            // An error that the hook does not handle ends this message's handling
+            // only, as in any event handler: it is shown, and the messages behind
+            // it are still dispatched.
+            try {
+                DispatchThreadMessage(msg);
+            } catch (const std::exception& error) {
+                Dialogs().ShowError(UnhandledErrorText(error.what()));
+            }
+        },
+        kMessagesPerTurn);
 }
 
 int PumpThreadMessages(int timeoutMs) {
