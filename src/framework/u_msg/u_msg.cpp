@@ -67,11 +67,13 @@ bool TCGestMsg::FCreateMap() {
     const auto size = static_cast<std::size_t>(std::max<std::int32_t>(_Buffer.TotalSize, 0));
     std::error_code ec;
     // Creates the mapping or opens the existing one of that name; a failure
-    // shows as a missing view below.
-    receiverMapping_ = CreateFileMapping(name.view(), size, ec);
+    // shows as a missing view below. When another user holds the name, the
+    // mapping gets another one, and that is the name registered.
+    receiverMapping_ = CreateOwnFileMapping(name.view(), size, ec);
+    const std::string registered = receiverMapping_.IsOpen() ? receiverMapping_.Name() : name.str();
     OleValue total = _Buffer.TotalSize;
     MapHandle = OleToInt(
-        MapServer.Call("FNewFMapHandle", {OleArg::ByVal(name.str()), OleArg::ByRef(total)}));
+        MapServer.Call("FNewFMapHandle", {OleArg::ByVal(registered), OleArg::ByRef(total)}));
     receiverView_ = MappedView();
     if (receiverMapping_.IsOpen() && size != 0) {
         receiverView_ = MapViewOfFile(receiverMapping_, size, ec);
@@ -118,7 +120,9 @@ void TCGestMsg::PAppMessage(TMsg& message, bool& handled) {
     std::error_code ec;
     senderView_ = MappedView();
     if (size > 0) {
-        senderMapping_ = CreateFileMapping(name, static_cast<std::size_t>(size), ec);
+        // Only the receiver's mapping: an offer whose receiver has gone finds
+        // none, and must not leave a new empty one behind.
+        senderMapping_ = OpenFileMapping(name, ec);
         if (senderMapping_.IsOpen()) {
             senderView_ = MapViewOfFile(senderMapping_, static_cast<std::size_t>(size), ec);
         }

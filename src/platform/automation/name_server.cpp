@@ -178,11 +178,12 @@ std::string PalixondTablePath() {
 }
 
 std::shared_ptr<DispatchObject> MakePalixond() {
-    std::string path = PalixondTablePath();
-    if (path.empty()) {
-        throw EOleSysError("TPalixond: no private runtime directory");
+    std::string problem;
+    const std::string dir = UserRuntimeDir(problem);
+    if (dir.empty()) {
+        throw EOleSysError("TPalixond: no private runtime directory: " + problem);
     }
-    return std::make_shared<Palixond>(std::move(path));
+    return std::make_shared<Palixond>(dir + "/palixond.tab");
 }
 
 } // namespace tavimo
