@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
@@ -196,6 +197,27 @@ public:
 
     bool IsFree(std::int32_t handle) const { return ReadOwner(handle).state == kFree; }
 
+    // Gives the handle up; stored by Flush, all such changes in one write.
+    void MarkFree(std::int32_t handle) {
+        const std::size_t at = Offset(handle, kOwnerRecord);
+        if (owners_.size() < at + kOwnerRecord) {
+            owners_.resize(at + kOwnerRecord);
+        }
+        std::memset(owners_.data() + at, 0, kOwnerRecord);
+        StoreLittle(owners_.data() + at + 4, kFree, 4);
+        dirtyFrom_ = std::min(dirtyFrom_, at);
+        dirtyTo_ = std::max(dirtyTo_, at + kOwnerRecord);
+    }
+
+    void Flush() {
+        if (dirtyFrom_ < dirtyTo_) {
+            WriteWhole(ownersFd_, owners_.data() + dirtyFrom_, dirtyTo_ - dirtyFrom_,
+                       static_cast<off_t>(dirtyFrom_));
+            dirtyFrom_ = SIZE_MAX;
+            dirtyTo_ = 0;
+        }
+    }
+
     void Write(std::int32_t handle, std::string_view name, std::int32_t size, const Owner& owner) {
         unsigned char bytes[kRecord];
         Encode(bytes, name, size);
@@ -227,6 +249,8 @@ private:
     int ownersFd_ = -1;
     std::vector<unsigned char> table_;
     std::vector<unsigned char> owners_;
+    std::size_t dirtyFrom_ = SIZE_MAX;
+    std::size_t dirtyTo_ = 0;
 };
 
 std::int32_t IntArg(std::span<const OleArg> args, std::size_t i) {
@@ -248,7 +272,6 @@ std::int32_t Palixond::FNewFMapHandle(std::string_view name, std::int32_t size) 
     LockedTable table(tablePath_, true);
     const std::int32_t count = table.Count();
     const Owner self{OwnProcessStamp(), 0};
-    const Owner free{ProcessStamp{}, kFree};
     std::int32_t reusable = 0;
     std::int32_t ownerless = 0;
     // One look at /proc per owner: a receiver usually owns one name, a test or
@@ -266,6 +289,7 @@ std::int32_t Palixond::FNewFMapHandle(std::string_view name, std::int32_t size) 
             continue;
         }
         if (table.Read(handle).name == name) {
+            table.Flush();
             table.Write(handle, name, size, self);
             return handle;
         }
@@ -274,7 +298,7 @@ std::int32_t Palixond::FNewFMapHandle(std::string_view name, std::int32_t size) 
             ownerless = ownerless == 0 ? handle : ownerless;
         } else if (!stillRunning(owner.stamp)) {
             // Its receiver has gone: the name leads nowhere any more.
-            table.Write(handle, std::string_view(), 0, free);
+            table.MarkFree(handle);
             reusable = reusable == 0 ? handle : reusable;
         }
     }
@@ -290,6 +314,7 @@ std::int32_t Palixond::FNewFMapHandle(std::string_view name, std::int32_t size) 
         throw EOleError("TPalixond: the name table " + tablePath_ +
                         " is full: 65535 names of running receivers");
     }
+    table.Flush();
     table.Write(reusable, name, size, self);
     return reusable;
 }
