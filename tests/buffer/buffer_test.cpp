@@ -200,6 +200,22 @@ TEST_F(BufferTest, EdgeCases) {
              return p;
          },
          std::array{0, 0}, [](Env& e) { EXPECT_EQ(e.block.U16(HdrUsedCount), 2); }},
+        {"FFindFree passes over a slot that has no item",
+         [](Env& e) {
+             e.Shared(4, 16);
+             for (std::size_t b = 0; b < 4; ++b) {
+                 e.block.Put8(SlotItem(0) + b, 0);
+             }
+             std::byte* item = nullptr;
+             EXPECT_EQ(e.buf.FFindFree(item), 1);
+             EXPECT_EQ(item, e.buf.FItemAddress(1));
+             return static_cast<TPError>(nullptr);
+         },
+         std::nullopt,
+         [](Env& e) {
+             EXPECT_EQ(e.block.U8(SlotInUse(0)), 0);
+             EXPECT_EQ(e.block.U16(HdrUsedCount), 1);
+         }},
         {"a full buffer hands out nothing",
          [](Env& e) {
              e.Shared(2, 16);

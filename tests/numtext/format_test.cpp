@@ -56,6 +56,9 @@ TEST_P(FormatTest, FixedWorkedExamples) {
         {Amount("0,6"), 4, 0, "1"},
         {Amount("0,4"), 4, 0, "0"},
         {Rate("1,95583"), 1, 5, "2,00000"},
+        {Amount("1,5"), 1, 2, "1,50"},
+        {Amount("1,5"), -3, 2, "1,50"},
+        {1.0L / 3, 18, 18, "0,333333333333333333"},
         {Amount("123,456"), 18, 18, "123,456000000000000000"},
         {Amount("123,456"), 30, 25, "123,456000000000000000"},
         // Values below the normal range have the zero form.

@@ -73,6 +73,14 @@ TEST_F(WindowTest, ChangingTheDecimalsReformatsOnlyOnTheNextKeyRelease) {
     EXPECT_EQ(ui().EdEuros->text(), "51,1292");
 }
 
+TEST_F(WindowTest, DecimalsBoxWithoutTextGivesNoDecimals) {
+    ui().SpinEdArrondi->setValue(5);
+    ui().SpinEdArrondi->findChild<QLineEdit*>()->clear();
+    ASSERT_EQ(ui().SpinEdArrondi->cleanText(), "");
+    Type(ui().EdFrancs, "100");
+    EXPECT_EQ(ui().EdEuros->text(), "51");
+}
+
 TEST_F(WindowTest, EveryReleasedKeyConvertsAgainShiftAndTabIncluded) {
     ui().EdFrancs->setText("100");
     QTest::keyRelease(ui().EdFrancs, Qt::Key_Shift);
