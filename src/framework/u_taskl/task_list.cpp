@@ -61,7 +61,7 @@ TPError TCTaskList::FInit(std::uint8_t trace, std::uint8_t traceAll, std::uint8_
     try {
         _TaskNameList = std::make_unique<TaskNameList>();
     } catch (...) {
-        return ReportError(prev, ErrorRec, 8, 2, "_TaskNameList := TStringList.Create");
+        return ReportError(prev, ErrorRec, ErrNotCreated, "_TaskNameList := TStringList.Create");
     }
     try {
         _TaskNameList->clear();
@@ -71,10 +71,10 @@ TPError TCTaskList::FInit(std::uint8_t trace, std::uint8_t traceAll, std::uint8_
         ThreadOverflow = 0;
         ProcessSnapshot.reset();
     } catch (const std::exception& e) {
-        return ReportError(prev, ErrorRec, 2, 0, e.what());
+        return ReportError(prev, ErrorRec, ErrExceptionCaught, e.what());
     }
     Initialized = 1;
-    return ReportError(prev, ErrorRec, 0, 0, "");
+    return ReportError(prev, ErrorRec, ErrSuccess);
 }
 
 bool TCTaskList::_FInitFail() {
@@ -83,7 +83,7 @@ bool TCTaskList::_FInitFail() {
         RestoreTrace(ErrorRec, prev);
         return false;
     }
-    ReportError(prev, ErrorRec, 3, 1, "");
+    ReportError(prev, ErrorRec, ErrNotInitialised);
     return true;
 }
 
@@ -129,7 +129,7 @@ void TCTaskList::_PListTask() {
     }
     ProcessCount = static_cast<std::uint8_t>(stored);
 
-    ReportError(prev, ErrorRec, 0, 0, "");
+    ReportError(prev, ErrorRec, ErrSuccess);
 }
 
 void TCTaskList::StoreTask(std::size_t index, const TaskEntry& entry) {
@@ -169,7 +169,7 @@ void TCTaskList::PListTask() {
     }
     const std::uint8_t prev = EnterProc(ErrorRec, "PListTask");
     _PListTask();
-    ReportError(prev, ErrorRec, 0, 0, "");
+    ReportError(prev, ErrorRec, ErrSuccess);
 }
 
 TaskNameList* TCTaskList::_FGetTaskNameList() {
@@ -178,7 +178,7 @@ TaskNameList* TCTaskList::_FGetTaskNameList() {
     }
     const std::uint8_t prev = EnterProc(ErrorRec, "_FGetTaskNameList");
     _PListTask();
-    ReportError(prev, ErrorRec, 0, 0, "");
+    ReportError(prev, ErrorRec, ErrSuccess);
     return _TaskNameList.get();
 }
 
@@ -196,7 +196,7 @@ void TCTaskList::_PSetTaskName(std::string_view name) {
             break;
         }
     }
-    ReportError(prev, ErrorRec, 0, 0, "");
+    ReportError(prev, ErrorRec, ErrSuccess);
 }
 
 } // namespace tavimo
