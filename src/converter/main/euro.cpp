@@ -171,7 +171,10 @@ void TEuro::EdEurosClick(QObject* /*Sender*/) {
 
 void TEuro::FilterKey(char& Key) {
     if (Key == '.' || Key == ',') {
-        // Whichever of the two the parser takes as the decimal separator.
+        // Whichever of the two the parser takes as the decimal separator. The
+        // parser is asked ("1.1" or "1,1") rather than DecimalChar read, so the
+        // filter can never let through a separator that the conversion of the
+        // same text would then refuse.
         try {
             (void)ParseReal(std::string{'1', Key, '1'});
         } catch (...) {
@@ -179,6 +182,7 @@ void TEuro::FilterKey(char& Key) {
         }
         return;
     }
+    // Of the one-character texts, the integer parser takes exactly "0" to "9".
     bool digit = true;
     try {
         (void)ParseInteger(std::string(1, Key));
