@@ -2,10 +2,10 @@
 // them in another, in each of the three directions, with n decimals. Texts are
 // written with "," as the separator.
 
+#include "comma_separator.h"
 #include "converter/conversion/amount_format.h"
 #include "converter/conversion/currency_codes.h"
 #include "converter/conversion/directions.h"
-#include "numtext/decimal_char.h"
 #include "numtext/errors.h"
 #include "numtext/number_text.h"
 
@@ -16,22 +16,13 @@
 namespace tavimo {
 namespace {
 
-class CommaSeparator : public ::testing::Test {
+class ConversionTable : public testing::CommaSeparatorTest {
 protected:
-    void SetUp() override {
-        saved_ = DecimalChar;
-        DecimalChar = ',';
-    }
-    void TearDown() override { DecimalChar = saved_; }
-
     static CurrencySide Side(const char* code) {
         const std::optional<CurrencySide> side = FindCurrency(code);
         EXPECT_TRUE(side.has_value()) << code;
         return side.value_or(CurrencySide{});
     }
-
-private:
-    char saved_ = '.';
 };
 
 struct ConversionCase {
@@ -41,8 +32,6 @@ struct ConversionCase {
     int decimals;
     const char* shown;
 };
-
-using ConversionTable = CommaSeparator;
 
 TEST_F(ConversionTable, ShowsEachAmountInTheOtherCurrency) {
     const ConversionCase cases[] = {

@@ -1,7 +1,7 @@
 // Applying a typed rate: stored as a Real48, or refused with one message.
 
+#include "comma_separator.h"
 #include "converter/conversion/typed_rate.h"
-#include "numtext/decimal_char.h"
 #include "numtext/number_text.h"
 
 #include <gtest/gtest.h>
@@ -11,17 +11,7 @@
 namespace tavimo {
 namespace {
 
-class TypedRateTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        saved_ = DecimalChar;
-        DecimalChar = ',';
-    }
-    void TearDown() override { DecimalChar = saved_; }
-
-private:
-    char saved_ = '.';
-};
+using TypedRateTest = testing::CommaSeparatorTest;
 
 TEST_F(TypedRateTest, StoresTheRealOfTheText) {
     EXPECT_EQ(ReadTypedRate("0,78756"), ExtendedToReal48(ParseReal("0,78756")));
