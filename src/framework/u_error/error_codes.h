@@ -53,7 +53,9 @@ inline constexpr TErrorCode ErrNotCreated{8, 2};
 // Buffer Pinit in local mode: the header block or an item block could not be
 // had.
 inline constexpr TErrorCode ErrNoLocalBlock{8, 3};
-// Buffer PDoneVirt: releasing the header block threw (Text "TGlobalMem").
+// Buffer PDoneVirt: releasing the header block failed (Text "TGlobalMem").
+// Releasing our own heap blocks cannot fail, so nothing stores it today; the
+// pair keeps its meaning for readers of older logs.
 inline constexpr TErrorCode ErrReleaseFailed{8, 4};
 
 // Code 10: the request does not fit the buffer's mode, bounds or item states.
