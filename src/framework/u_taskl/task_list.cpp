@@ -59,12 +59,12 @@ TPError TCTaskList::FInit(std::uint8_t trace, std::uint8_t traceAll, std::uint8_
     }
     const std::uint8_t prev = EnterProc(ErrorRec, "FInit");
     try {
-        _TaskNameList = std::make_unique<TaskNameList>();
+        TaskNameList_ = std::make_unique<TaskNameList>();
     } catch (...) {
         return ReportError(prev, ErrorRec, ErrNotCreated, "_TaskNameList := TStringList.Create");
     }
     try {
-        _TaskNameList->clear();
+        TaskNameList_->clear();
         ProcessOverflow = 0;
         ProcessCount = 0;
         ThreadCount = 0;
@@ -77,7 +77,7 @@ TPError TCTaskList::FInit(std::uint8_t trace, std::uint8_t traceAll, std::uint8_
     return ReportError(prev, ErrorRec, ErrSuccess);
 }
 
-bool TCTaskList::_FInitFail() {
+bool TCTaskList::FInitFail_() {
     const std::uint8_t prev = EnterProc(ErrorRec, "_FInitFail");
     if (Initialized == 1) {
         RestoreTrace(ErrorRec, prev);
@@ -87,8 +87,8 @@ bool TCTaskList::_FInitFail() {
     return true;
 }
 
-void TCTaskList::_PListTask() {
-    if (_FInitFail()) {
+void TCTaskList::PListTask_() {
+    if (FInitFail_()) {
         return;
     }
     const std::uint8_t prev = EnterProc(ErrorRec, "_PListTask");
@@ -114,7 +114,7 @@ void TCTaskList::_PListTask() {
 
     // Process walk: the first 30 tasks of a second, later snapshot.
     ProcessOverflow = 0;
-    _TaskNameList->clear();
+    TaskNameList_->clear();
     std::size_t stored = 0;
     TaskEntry entry;
     if (FirstTask(entry)) {
@@ -135,7 +135,7 @@ void TCTaskList::_PListTask() {
 void TCTaskList::StoreTask(std::size_t index, const TaskEntry& entry) {
     ProcessTable[index] = entry;
     TaskThreadIds[index] = entry.ThreadId;
-    _TaskNameList->push_back(entry.ExeFile);
+    TaskNameList_->push_back(entry.ExeFile);
 }
 
 bool TCTaskList::FirstTask(TaskEntry& entry) {
@@ -164,34 +164,34 @@ void TCTaskList::FillEntry(TaskEntry& entry) const {
 }
 
 void TCTaskList::PListTask() {
-    if (_FInitFail()) {
+    if (FInitFail_()) {
         return;
     }
     const std::uint8_t prev = EnterProc(ErrorRec, "PListTask");
-    _PListTask();
+    PListTask_();
     ReportError(prev, ErrorRec, ErrSuccess);
 }
 
-TaskNameList* TCTaskList::_FGetTaskNameList() {
-    if (_FInitFail()) {
+TaskNameList* TCTaskList::FGetTaskNameList_() {
+    if (FInitFail_()) {
         return nullptr;
     }
     const std::uint8_t prev = EnterProc(ErrorRec, "_FGetTaskNameList");
-    _PListTask();
+    PListTask_();
     ReportError(prev, ErrorRec, ErrSuccess);
-    return _TaskNameList.get();
+    return TaskNameList_.get();
 }
 
-void TCTaskList::_PSetTaskName(std::string_view name) {
-    if (_FInitFail()) {
+void TCTaskList::PSetTaskName_(std::string_view name) {
+    if (FInitFail_()) {
         return;
     }
     name = name.substr(0, ShortString::Capacity);
     const std::uint8_t prev = EnterProc(ErrorRec, "_PSetTaskName");
-    _PListTask();
+    PListTask_();
     SelectedTask = NoTask;
-    for (std::size_t i = 0; i < _TaskNameList->size(); ++i) {
-        if (SameNameIgnoringCase((*_TaskNameList)[i], name)) {
+    for (std::size_t i = 0; i < TaskNameList_->size(); ++i) {
+        if (SameNameIgnoringCase((*TaskNameList_)[i], name)) {
             SelectedTask = static_cast<std::uint16_t>(i);
             break;
         }
