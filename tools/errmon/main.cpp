@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr,
                  "tavimo-errmon: receiving on channel 2: %u slots of 720 bytes in %s (handle %d)\n",
-                 static_cast<unsigned>(receiver->_Buffer.Count),
+                 static_cast<unsigned>(receiver->Buffer_.Count),
                  receiver->MappingName().str().c_str(), receiver->MapHandle);
 
     auto nextOffer = std::chrono::steady_clock::now() + std::chrono::seconds(reoffer);

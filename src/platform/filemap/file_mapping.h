@@ -2,7 +2,8 @@
 // Named shared memory, the stand-in for a named mapping of the paging file.
 //
 // CreateFileMapping creates the named mapping or, when one of that name exists,
-// opens it and says so, as the desktop call does. The memory is a POSIX shared
+// opens it and says so: the receiver and its senders meet by name, and a
+// second receiver must learn that the buffer is already there. The memory is a POSIX shared
 // memory object of mode 0600. Its system name is derived from the mapping name
 // and the calling user's id, so any mapping name is safe to pass (no slash
 // reaches the system, the length is bounded) and two users never share one:
