@@ -10,6 +10,7 @@
 #   share/man/man1/                   manual pages
 #   lib/systemd/user/ (under /usr), else share/systemd/user/
 #                                     the user unit of tavimo-errmon
+#   share/doc/tavimo/copyright        the licence, in Debian's machine-readable form
 #
 # `cpack` makes a .deb whose dependencies are those dpkg-shlibdeps finds.
 
@@ -92,6 +93,10 @@ if(TARGET tavimo-errmon)
     set(TAVIMO_UNIT_STAGING \"${_tavimo_gen}/systemd\")
     include(\"${PROJECT_SOURCE_DIR}/cmake/TavimoUserUnit.cmake\")")
 endif()
+# The licence (GPL-3.0-or-later; LICENSE holds the full text), where Debian
+# looks for a package's copyright file.
+configure_file(${PROJECT_SOURCE_DIR}/resources/package/copyright.in ${_tavimo_gen}/copyright @ONLY)
+install(FILES ${_tavimo_gen}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tavimo)
 
 add_custom_target(tavimo_install_data ALL DEPENDS ${_tavimo_manpages} ${_tavimo_icons})
 

@@ -22,11 +22,11 @@ namespace {
 constexpr std::string_view Usage =
     "usage: tavimo-errlog FILE [--json]\n"
     "       tavimo-errlog --journal FILE\n"
-    "Prints each 720-byte record of an error log file: code, sub-code, unit, class,\n"
-    "trace path, text and program file. With --json, one JSON object per line.\n"
-    "With --journal, writes each whole record to the systemd journal as one entry\n"
-    "with TAVIMO_* fields instead (journalctl TAVIMO_CODE=8); a damaged tail is\n"
-    "reported and not imported.\n";
+    "Prints each 720-byte record of an error log file: code, sub-code, the outcome's\n"
+    "name, unit, class, trace path, text and program file. With --json, one JSON\n"
+    "object per line. With --journal, writes each whole record to the systemd\n"
+    "journal as one entry with TAVIMO_* fields instead (journalctl TAVIMO_CODE=8);\n"
+    "a damaged tail is reported and not imported.\n";
 
 // The exit status after the output is flushed: a failed write (a full disk,
 // a closed standard output) turns any status into 1, with a message.

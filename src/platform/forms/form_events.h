@@ -1,8 +1,8 @@
 #pragma once
 // Binds the events named in a window description to the form's handlers.
 //
-// The description names a control's handlers in dynamic properties, as the
-// original form files did: "OnClick", "OnKeyPress", "OnKeyUp", "OnChange" on
+// The description names a control's handlers in dynamic properties, under
+// the event names the handlers were written for: "OnClick", "OnKeyPress", "OnKeyUp", "OnChange" on
 // controls, "OnActivate" and "OnCloseQuery" on the form. BindEvents looks each
 // name up in the form's handler table; a name without a handler is a fault of
 // the program and throws std::logic_error.
@@ -18,8 +18,8 @@
 //   here and the control takes no character from it. Text an input method
 //   composes comes here character by character as well.
 // - OnKeyUp: every released key, after the text has changed; auto-repeat
-//   produces presses only, as on the original platform. The release of Tab
-//   arrives in the control that the press moved the focus to.
+//   produces presses only, so a held key gives one release. The release of
+//   Tab arrives in the control that the press moved the focus to.
 // - OnChange (combo box): a pick from the list (the text is already the
 //   picked item's, ItemIndex the item's position) or an edit of the text by
 //   the user (ItemIndex -1); never a text set by the program. The mouse wheel
@@ -74,8 +74,9 @@ std::string GetText(const QLineEdit* edit);
 // The text of a combo box, set by the program: raises no change event.
 void SetComboText(QComboBox* combo, std::string_view text);
 std::string GetComboText(const QComboBox* combo);
-// Replaces item `index` in place (removed and inserted again at `index`),
-// keeping the combo box's text and picked item.
+// Sets the text of item `index` where it stands (an index past the end adds
+// the item at the end), keeping the combo box's text and picked item and
+// raising no change event.
 void ReplaceItem(QComboBox* combo, int index, std::string_view text);
 // Position of the picked item, -1 when none is picked or the text was edited.
 int ItemIndex(const QComboBox* combo);
