@@ -41,7 +41,7 @@ std::string WriteLog(const std::filesystem::path& file, std::size_t tail) {
     first.Text.Assign("Fehler f\xFCr 3 \x80");
     TErrorRec second = first;
     second.Code = 10;
-    second.SubCode = 5;
+    second.SubCode = 99; // a pair the framework never stores: no name
     second.Text.Assign(ControlText);
     second.UnitName.Length = 250;
     std::memset(second.UnitName.Chars, 'U', sizeof second.UnitName.Chars);
@@ -72,7 +72,9 @@ TEST_F(JournalTest, ErrlogImportsTheWholeRecordsAndReportsTheDamagedTail) {
     EXPECT_EQ(first.at("TAVIMO_TRACE_PATH"), "\\FInit");
     EXPECT_EQ(first.at("TAVIMO_TEXT"), "Fehler f\xC3\xBCr 3 \xE2\x82\xAC");
     EXPECT_EQ(first.at("MESSAGE"),
-              "U_TaskL TCTaskList \\FInit: code 8, sub-code 2: Fehler f\xC3\xBCr 3 \xE2\x82\xAC");
+              "U_TaskL TCTaskList \\FInit: code 8, sub-code 2 (ErrNotCreated): Fehler f\xC3\xBCr 3 "
+              "\xE2\x82\xAC");
+    EXPECT_EQ(first.at("TAVIMO_CODE_NAME"), "ErrNotCreated");
     EXPECT_FALSE(first.contains("TAVIMO_DAMAGED"));
 
     const JournalFields& second = entries[1];
@@ -82,7 +84,8 @@ TEST_F(JournalTest, ErrlogImportsTheWholeRecordsAndReportsTheDamagedTail) {
     EXPECT_EQ(second.at("TAVIMO_TEXT"), ControlText);
     EXPECT_EQ(second.at("MESSAGE"), std::string(100, 'U') +
                                         " TCTaskList \\FInit: code 10, sub-code "
-                                        "5: a\\x0APRIORITY=0\\x0Ab\\x02\\x00c");
+                                        "99: a\\x0APRIORITY=0\\x0Ab\\x02\\x00c");
+    EXPECT_FALSE(second.contains("TAVIMO_CODE_NAME"));
     EXPECT_EQ(second.at("TAVIMO_UNIT"), std::string(100, 'U'));
     EXPECT_EQ(second.at("TAVIMO_DAMAGED"), "1");
 }

@@ -199,11 +199,13 @@ TEST_F(JournalTest, ErrmonWritesEachRecordAsOneEntryWithEveryField) {
 
     const JournalFields& failure = all[0];
     const JournalFields expected = {
-        {"MESSAGE", "U_TaskL TCTaskList " + StepPathUtf8 + ": code 8, sub-code 2: " + TextUtf8},
+        {"MESSAGE", "U_TaskL TCTaskList " + StepPathUtf8 +
+                        ": code 8, sub-code 2 (ErrNotCreated): " + TextUtf8},
         {"PRIORITY", "3"},
         {"SYSLOG_IDENTIFIER", "tavimo"},
         {"TAVIMO_CODE", "8"},
         {"TAVIMO_SUB_CODE", "2"},
+        {"TAVIMO_CODE_NAME", "ErrNotCreated"},
         {"TAVIMO_UNIT", "U_TaskL"},
         {"TAVIMO_CLASS", "TCTaskList"},
         {"TAVIMO_TRACE_PATH", StepPathUtf8},
@@ -224,13 +226,16 @@ TEST_F(JournalTest, ErrmonWritesEachRecordAsOneEntryWithEveryField) {
     const JournalFields& control = all[1];
     EXPECT_EQ(control.at("TAVIMO_CODE"), "10");
     EXPECT_EQ(control.at("TAVIMO_TEXT"), ControlText);
-    EXPECT_EQ(control.at("MESSAGE"), "U_TaskL TCTaskList: code 10, sub-code 6: Zeile "
-                                     "1\\x0ATAVIMO_CODE=99\\x0APRIORITY=0\\x01\\x1B[2J");
+    EXPECT_EQ(control.at("TAVIMO_CODE_NAME"), "ErrItemAlreadySent");
+    EXPECT_EQ(control.at("MESSAGE"),
+              "U_TaskL TCTaskList: code 10, sub-code 6 (ErrItemAlreadySent): Zeile "
+              "1\\x0ATAVIMO_CODE=99\\x0APRIORITY=0\\x01\\x1B[2J");
     EXPECT_EQ(control.at("PRIORITY"), "3");
 
     const JournalFields& success = all[2];
     EXPECT_EQ(success.at("TAVIMO_CODE"), "0");
     EXPECT_EQ(success.at("PRIORITY"), "6");
+    EXPECT_EQ(success.at("TAVIMO_CODE_NAME"), "ErrSuccess");
     EXPECT_EQ(success.at("TAVIMO_PROGRAM"), "");
     // No program name: the journal names the sending process instead.
     EXPECT_EQ(success.at("SYSLOG_IDENTIFIER"), "tavimo-errmon");

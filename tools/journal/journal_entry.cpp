@@ -1,6 +1,7 @@
 #include "journal_entry.h"
 
 #include "errlog_format.h"
+#include "framework/u_error/error_codes.h"
 
 #include <string_view>
 
@@ -34,7 +35,11 @@ std::vector<std::string> JournalEntry(const TErrorRec& rec,
     if (!tracePath.empty()) {
         message += ' ' + tracePath;
     }
+    const std::string_view codeName = ErrorCodeName(rec.Code, rec.SubCode);
     message += ": code " + std::to_string(rec.Code) + ", sub-code " + std::to_string(rec.SubCode);
+    if (!codeName.empty()) {
+        message += " (" + std::string(codeName) + ")";
+    }
     if (!text.empty()) {
         message += ": " + text;
     }
@@ -49,6 +54,9 @@ std::vector<std::string> JournalEntry(const TErrorRec& rec,
     }
     fields.push_back(Field("TAVIMO_CODE", std::to_string(rec.Code)));
     fields.push_back(Field("TAVIMO_SUB_CODE", std::to_string(rec.SubCode)));
+    if (!codeName.empty()) {
+        fields.push_back(Field("TAVIMO_CODE_NAME", codeName));
+    }
     fields.push_back(Field("TAVIMO_UNIT", unit));
     fields.push_back(Field("TAVIMO_CLASS", objClass));
     fields.push_back(Field("TAVIMO_TRACE_PATH", tracePath));

@@ -2,14 +2,16 @@
 // One error record as the fields of one journal entry ("NAME=value"), so that
 // `journalctl TAVIMO_CODE=8` or `journalctl -t tavimo` finds it.
 //
-//   MESSAGE               unit, class, trace path, code and text, readable:
-//                         control characters shown as \xNN
+//   MESSAGE               unit, class, trace path, code (with its name) and
+//                         text, readable: control characters shown as \xNN
 //   PRIORITY              3 (err) for a failure, 6 (info) for a success
 //                         record (code 0, reported when TraceAll is set)
 //   SYSLOG_IDENTIFIER     the record's program file (left out when empty, so
 //                         the journal names the sending process instead)
 //   TAVIMO_CODE, TAVIMO_SUB_CODE, TAVIMO_TRACE, TAVIMO_TRACE_ALL,
 //   TAVIMO_ERR2FILE       the numbers, in decimal
+//   TAVIMO_CODE_NAME      the outcome's name (error_codes.h), left out for a
+//                         pair the framework never stores
 //   TAVIMO_UNIT, TAVIMO_CLASS, TAVIMO_TRACE_PATH, TAVIMO_TEXT, TAVIMO_PROGRAM,
 //   TAVIMO_UNIT_LABEL, TAVIMO_OBJECT_LABEL
 //                         every string, present even when empty: only its
