@@ -44,23 +44,15 @@ TEST(ErrMon, PrintsEachRecordThatTheErrorChannelSends) {
             _exit(127);
         }
         close(out[1]);
-        if (!PumpUntil([] { return ErrorChannelMsg->Linked; }) &&
-            !testing::Listed(GetCurrentThreadId())) {
-            kill(monitor, SIGKILL);
-            testing::WaitChild(monitor);
-            c.Skip("this user runs more than 30 processes: the task list does not list this one");
+        PumpUntil([] { return ErrorChannelMsg->Linked; });
+        c.Expect(ErrorChannelMsg->Linked &&
+                     ErrorChannelMsg->ReceiverThread == static_cast<std::uint32_t>(monitor),
+                 "the error channel did not link to the monitor");
+        if (!ErrorChannelMsg->Linked) {
+            close(out[0]);
+            testing::KillChild(monitor);
             return;
         }
-        if (ErrorChannelMsg->Linked &&
-            ErrorChannelMsg->ReceiverThread != static_cast<std::uint32_t>(monitor)) {
-            // Only without a user of its own (not root): another test's receiver
-            // on channel 2 made its offer first.
-            kill(monitor, SIGKILL);
-            testing::WaitChild(monitor);
-            c.Skip("another receiver on channel 2 offered first");
-            return;
-        }
-        c.Expect(ErrorChannelMsg->Linked, "the error channel did not link to the monitor");
         TErrorRec first{};
         InitUnitError(first, "", "U_TEST");
         first.Err2File = 0;

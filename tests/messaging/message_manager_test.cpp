@@ -112,16 +112,10 @@ TEST(MessageManager, SenderLinksToTheOfferTakesItsBufferAndSendsItemsIntact) {
             }
             return bad == 0 ? 0 : 4;
         });
-        if (!PumpUntil([&] { return sender.Linked; }) && !testing::Listed(GetCurrentThreadId())) {
-            kill(receiver, SIGKILL);
-            WaitChild(receiver);
-            c.Skip("this user runs more than 30 processes: the task list does not list the sender");
-            return;
-        }
+        PumpUntil([&] { return sender.Linked; });
         c.Expect(sender.Linked, "the sender did not link");
         if (!sender.Linked) {
-            kill(receiver, SIGKILL);
-            WaitChild(receiver);
+            testing::KillChild(receiver);
             return;
         }
         c.Expect(sender._Buffer.Count == 10, "slot count not taken from the receiver");
@@ -180,11 +174,7 @@ TEST(MessageManager, OfferCarriesTheHandlesLowWordAndTheChannel) {
         });
         receiver.PNotifyTasks(3);
         receiver.PNotifyTasks(65537);
-        if (!PumpUntil([&] { return offers.size() >= 2; }, 3) &&
-            !testing::Listed(GetCurrentThreadId())) {
-            c.Skip("this user runs more than 30 processes: the task list does not list this one");
-            return;
-        }
+        PumpUntil([&] { return offers.size() >= 2; }, 3);
         c.Expect(offers.size() == 2, "expected one offer per notification to this process");
         if (offers.size() == 2) {
             c.Expect(offers[0].WParam == 196610u, "handle 3, channel 2 must give 196610");
@@ -241,23 +231,14 @@ TEST(ErrorChannel, CarriesRecordsToTheReceiverAndFallsBackToTheLogFile) {
             return ok ? 0 : 1;
         });
         close(items[1]);
-        if (!PumpUntil([] { return ErrorChannelMsg->Linked; }) &&
-            !testing::Listed(GetCurrentThreadId())) {
-            kill(receiver, SIGKILL);
-            WaitChild(receiver);
-            c.Skip("this user runs more than 30 processes: the task list does not list the sender");
+        PumpUntil([] { return ErrorChannelMsg->Linked; });
+        c.Expect(ErrorChannelMsg->Linked &&
+                     ErrorChannelMsg->ReceiverThread == static_cast<std::uint32_t>(receiver),
+                 "the error channel did not link to the receiver");
+        if (!ErrorChannelMsg->Linked) {
+            testing::KillChild(receiver);
             return;
         }
-        if (ErrorChannelMsg->Linked &&
-            ErrorChannelMsg->ReceiverThread != static_cast<std::uint32_t>(receiver)) {
-            // Only without a user of its own (not root): another test's receiver
-            // on channel 2 made its offer first.
-            kill(receiver, SIGKILL);
-            testing::WaitChild(receiver);
-            c.Skip("another receiver on channel 2 offered first");
-            return;
-        }
-        c.Expect(ErrorChannelMsg->Linked, "the error channel did not link");
 
         std::array<TErrorRec, 3> sent{};
         std::string expected;
@@ -310,13 +291,7 @@ TEST(ErrorChannel, ReceiverWithItemsSmallerThanARecordGetsNone) {
             PumpUntil([&done] { return done; });
             return 0;
         });
-        if (!PumpUntil([] { return ErrorChannelMsg->Linked; }) &&
-            !testing::Listed(GetCurrentThreadId())) {
-            kill(receiver, SIGKILL);
-            WaitChild(receiver);
-            c.Skip("this user runs more than 30 processes: the task list does not list this one");
-            return;
-        }
+        PumpUntil([] { return ErrorChannelMsg->Linked; });
         c.Expect(ErrorChannelMsg->Linked && ErrorChannelMsg->_Buffer.ItemSize == 100,
                  "did not link to the small buffer");
         TErrorRec rec{};
