@@ -20,7 +20,10 @@ TCGestMsg::TCGestMsg(TComponent* owner) : TComponent(owner) {
     SlotHeld = false;
 }
 
-TCGestMsg::~TCGestMsg() = default;
+TCGestMsg::~TCGestMsg() {
+    // The buffer lets go of the block before the views and descriptors close.
+    _Buffer.PLeave();
+}
 
 UWord TCGestMsg::FItemSize() {
     return 2000;
@@ -73,7 +76,11 @@ bool TCGestMsg::FCreateMap() {
     MapHandle = OleToInt(
         MapServer.Call("FNewFMapHandle", {OleArg::ByVal(name.str()), OleArg::ByRef(total)}));
     receiverView_ = MappedView();
-    if (receiverMapping_.IsOpen() && size != 0) {
+    // A block of this name that a live receiver holds is that receiver's:
+    // laying a header over it would wreck its buffer. One whose receiver is
+    // gone is taken over.
+    if (receiverMapping_.IsOpen() && size != 0 &&
+        HoldBlockAsReceiver(receiverMapping_.Descriptor())) {
         receiverView_ = MapViewOfFile(receiverMapping_, size, ec);
     }
     View = receiverView_.Data();
@@ -115,21 +122,58 @@ void TCGestMsg::PAppMessage(TMsg& message, bool& handled) {
     OleValue handleArg = MapHandle;
     const std::string name = OleToStr(MapServer.Call("FReadFMapName", {OleArg::ByRef(handleArg)}));
     const std::int32_t size = OleToInt(MapServer.Call("FReadFMapSize", {OleArg::ByRef(handleArg)}));
-    std::error_code ec;
-    senderView_ = MappedView();
-    if (size > 0) {
-        senderMapping_ = CreateFileMapping(name, static_cast<std::size_t>(size), ec);
-        if (senderMapping_.IsOpen()) {
-            senderView_ = MapViewOfFile(senderMapping_, static_cast<std::size_t>(size), ec);
-        }
-    }
-    if (!senderView_) {
+    if (!AttachSender(name, size)) {
         Dialogs().ShowMessage(MsgLinkFail);
         return;
     }
-    _Buffer.FSubscribe(senderView_.Data(), senderView_.Size());
-    _Buffer.FAddSubscriber();
     Linked = true;
+}
+
+bool TCGestMsg::AttachSender(const std::string& name, std::int32_t size) {
+    DetachSender();
+    if (size <= 0) {
+        return false;
+    }
+    // Only the receiver's block is opened, never created: an offer whose
+    // block is gone leaves nothing behind.
+    std::error_code ec;
+    FileMapping mapping = OpenFileMapping(name, ec);
+    if (!mapping.IsOpen()) {
+        return false;
+    }
+    if (!BlockReceiverAlive(mapping.Descriptor())) {
+        // Left by a receiver that ended without removing it (it crashed):
+        // nobody will ever read it again.
+        RemoveOpenedFileMapping(mapping);
+        return false;
+    }
+    MappedView view = MapViewOfFile(mapping, static_cast<std::size_t>(size), ec);
+    if (!view) {
+        return false;
+    }
+    if (_Buffer.FSubscribe(view.Data(), view.Size())->Code != 0) {
+        _Buffer.PLeave();
+        return false;
+    }
+    if (!_Buffer.FAddSubscriber()) {
+        _Buffer.PLeave();
+        return false;
+    }
+    _Buffer.PUseSlotOwners(mapping.Descriptor());
+    senderMapping_ = std::move(mapping);
+    senderView_ = std::move(view);
+    return true;
+}
+
+void TCGestMsg::DetachSender() {
+    if (Linked) {
+        _Buffer.PRemoveSubscriber();
+    }
+    _Buffer.PLeave();
+    senderView_ = MappedView();
+    senderMapping_ = FileMapping();
+    Linked = false;
+    SlotHeld = false;
 }
 
 std::byte* TCGestMsg::FGetSendSlot() {
@@ -156,13 +200,30 @@ bool TCGestMsg::FSendSlot() {
         Dialogs().ShowMessage(MsgNotLinked);
         return false;
     }
-    const bool sent = _Buffer.FSendItem(HeldSlotId)->Code == 0;
+    const UWord id = HeldSlotId;
+    const bool sent = _Buffer.FSendItem(id)->Code == 0;
     SlotHeld = false;
     if (sent) {
-        (void)PostThreadMessageA(ReceiverThread, ItemSent, HeldSlotId, ChannelId);
-        return true;
+        if (PostThreadMessageA(ReceiverThread, ItemSent, id, ChannelId)) {
+            _Buffer.PReleaseSlot(id);
+            return true;
+        }
+        // The receiver has ended, or its queue is full: nobody may ever take
+        // the item. Take it back (this sender still holds the slot's lock, so
+        // it is still this item), unless the receiver took it meanwhile.
+        // Either way the link is dropped; the next offer links again.
+        const bool receiverHasIt = _Buffer.FKillItem(id)->Code == 10;
+        DetachSender();
+        return receiverHasIt;
     }
+    const bool lost = _Buffer.FBlockLost();
+    _Buffer.PReleaseSlot(id);
     Dialogs().ShowMessage(MsgSendItemFailed);
+    if (lost) {
+        // The receiver's block was cut short under us: nothing more can go
+        // through it.
+        DetachSender();
+    }
     return false;
 }
 
@@ -193,8 +254,9 @@ bool TakeSentItem(TCGestMsg& receiver, UWord slotId, std::byte* item) {
         return false;
     }
     std::memcpy(item, source, buffer.ItemSize);
-    buffer.FKillItem(slotId);
-    return true;
+    // The sender may have taken the item back at the same moment (its post
+    // failed): then the record is its, and the copy is dropped.
+    return buffer.FKillItem(slotId)->Code == 0;
 }
 
 } // namespace tavimo

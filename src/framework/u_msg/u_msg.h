@@ -11,6 +11,17 @@
 // subscribes; from then on it passes items with FGetSendSlot / FSendSlot, each
 // followed by ItemSent to the receiver's thread.
 //
+// Under faults:
+// - A sender links only when it mapped and subscribed to a ready block of a
+//   live receiver. It opens the offered block, never creates it; a block whose
+//   receiver is gone (block_locks.h) is removed, and the offer fails.
+// - When ItemSent cannot be posted (the receiver ended, or its queue is full),
+//   FSendSlot takes the item back and answers false, so the caller keeps it
+//   elsewhere, and the sender unlinks; the next offer of its channel links it
+//   again. A block truncated under the sender unlinks it too.
+// - A sender holds the owner lock of the slot it reserved until the item is
+//   handed over, so a sender killed in between leaves no slot behind.
+//
 // Everything runs on the thread that runs the application's message loop.
 
 #include "framework/u_buffer/u_buffer.h"
@@ -23,6 +34,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace tavimo {
 
@@ -91,6 +103,12 @@ public:
     TOBuffer _Buffer;
 
 private:
+    // Sender: opens, checks, maps and subscribes to the receiver's block;
+    // false, with nothing kept, when any step fails.
+    bool AttachSender(const std::string& name, std::int32_t size);
+    // Sender: leaves the block it is linked to (if any) and is unlinked.
+    void DetachSender();
+
     // The receiver's mapping and view, and the sender's: kept open for the
     // manager's life (the sender's buffer reads the header through its view).
     FileMapping receiverMapping_;
