@@ -3,6 +3,7 @@
 
 #include "framework/u_error/u_error.h"
 #include "framework/u_msg/error_msg.h"
+#include "tests/messaging/errmon_process.h"
 #include "tests/messaging/scenario.h"
 
 #include <csignal>
@@ -10,8 +11,6 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace tavimo {
 namespace {
@@ -29,27 +28,14 @@ TEST(ErrMon, PrintsEachRecordThatTheErrorChannelSends) {
         OpenApplicationQueue();
         MsgHookEnabled = true;
         PInstallMsgHook();
-        int out[2];
-        c.Expect(pipe(out) == 0, "no pipe");
-        const pid_t monitor = fork();
-        if (monitor == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            close(out[0]);
-            close(out[1]);
-            char name[] = "tavimo-errmon";
-            char count[] = "--count";
-            char two[] = "2";
-            char* argv[] = {name, count, two, nullptr};
-            fexecve(exe, argv, environ);
-            _exit(127);
-        }
-        close(out[1]);
+        const auto [monitor, output] = testing::StartErrMon(exe, {"--count", "2"});
+        c.Expect(monitor > 0 && output >= 0, "cannot start the monitor");
         PumpUntil([] { return ErrorChannelMsg->Linked; });
         c.Expect(ErrorChannelMsg->Linked &&
                      ErrorChannelMsg->ReceiverThread == static_cast<std::uint32_t>(monitor),
                  "the error channel did not link to the monitor");
         if (!ErrorChannelMsg->Linked) {
-            close(out[0]);
+            close(output);
             testing::KillChild(monitor);
             return;
         }
@@ -60,8 +46,8 @@ TEST(ErrMon, PrintsEachRecordThatTheErrorChannelSends) {
         TErrorRec second = first;
         ReportError(0, second, 10, 6, "second failure");
         bool complete = false;
-        const std::string printed = testing::ReadToEnd(out[0], 10, complete);
-        close(out[0]);
+        const std::string printed = testing::ReadToEnd(output, 10, complete);
+        close(output);
         if (!complete) {
             kill(monitor, SIGKILL);
         }

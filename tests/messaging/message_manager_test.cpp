@@ -275,32 +275,39 @@ TEST(ErrorChannel, CarriesRecordsToTheReceiverAndFallsBackToTheLogFile) {
     }));
 }
 
-TEST(ErrorChannel, ReceiverWithItemsSmallerThanARecordGetsNone) {
-    ExpectScenario(RunScenario(6, [](Checks& c) {
-        OpenApplicationQueue();
-        MsgHookEnabled = true;
-        PInstallMsgHook();
-        const pid_t receiver = StartChild([] {
+TEST(ErrorChannel, ReceiverWithItemsSmallerThanARecordGetsNoneAndTheUserIsTold) {
+    for (const UWord itemSize : {UWord{100}, UWord{0}}) {
+        SCOPED_TRACE(itemSize);
+        ExpectScenario(RunScenario(itemSize == 0 ? 7 : 6, [itemSize](Checks& c) {
             OpenApplicationQueue();
-            TestMsg small(100, 2);
-            small.Name = "Small";
-            bool done = false;
-            SetOnMessage([&done](TMsg& m, bool&) { done = done || m.Message == 2000; });
-            small.POpen(0, 0, 1, 1, 5, "U_ERROR");
-            // Returns, releasing the buffer, when told to or after a while.
-            PumpUntil([&done] { return done; });
-            return 0;
-        });
-        PumpUntil([] { return ErrorChannelMsg->Linked; });
-        c.Expect(ErrorChannelMsg->Linked && ErrorChannelMsg->_Buffer.ItemSize == 100,
-                 "did not link to the small buffer");
-        TErrorRec rec{};
-        const std::string bytes = Report(rec, 0, 8, "too big for the item");
-        c.Expect(ReadFile(ErrorLogName(rec)) == bytes, "the record is not in the log file");
-        c.Expect(ErrorChannelMsg->_Buffer._PtGlobalMem->UsedCount == 0, "a slot was reserved");
-        PostThreadMessageA(ErrorChannelMsg->ReceiverThread, 2000, 0, 0);
-        c.Expect(WaitChild(receiver) == 0, "the receiver did not end");
-    }));
+            MsgHookEnabled = true;
+            PInstallMsgHook();
+            const pid_t receiver = StartChild([itemSize] {
+                OpenApplicationQueue();
+                TestMsg small(itemSize, 2);
+                small.Name = "Small";
+                bool done = false;
+                SetOnMessage([&done](TMsg& m, bool&) { done = done || m.Message == 2000; });
+                small.POpen(0, 0, 1, 1, 5, "U_ERROR");
+                // Returns, releasing the buffer, when told to or after a while.
+                PumpUntil([&done] { return done; });
+                return 0;
+            });
+            PumpUntil([] { return ErrorChannelMsg->Linked; });
+            c.Expect(ErrorChannelMsg->Linked && ErrorChannelMsg->_Buffer.ItemSize == itemSize,
+                     "did not link to the small buffer");
+            TErrorRec rec{};
+            const std::string bytes = Report(rec, 0, 8, "too big for the item");
+            c.Expect(ReadFile(ErrorLogName(rec)) == bytes, "the record is not in the log file");
+            c.Expect(ScenarioDialogs().Messages() == std::vector<std::string>{MsgBufferFull},
+                     "the user was not told that the buffer has no room for the record");
+            c.Expect(ErrorChannelMsg->_Buffer._PtGlobalMem != nullptr &&
+                         ErrorChannelMsg->_Buffer._PtGlobalMem->UsedCount == 0,
+                     "a slot was reserved");
+            PostThreadMessageA(ErrorChannelMsg->ReceiverThread, 2000, 0, 0);
+            c.Expect(WaitChild(receiver) == 0, "the receiver did not end");
+        }));
+    }
 }
 
 // The program's own start-up where it is built (with the window), else the
