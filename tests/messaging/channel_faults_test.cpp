@@ -11,6 +11,7 @@
 #include "tests/messaging/scenario.h"
 
 #include <array>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -130,6 +131,40 @@ TEST(ChannelFaults, AMonitorThatEndsLosesNoRecordAndTheNextMonitorGetsTheRest) {
     close(exe);
 }
 
+TEST(ChannelFaults, AMonitorThatStopsPrintsWhatItWasHandedOver) {
+    const int exe = open(TAVIMO_ERRMON, O_RDONLY);
+    ASSERT_GE(exe, 0);
+    ExpectScenario(RunScenario(23, [exe](Checks& c) {
+        OpenApplicationQueue();
+        MsgHookEnabled = true;
+        PInstallMsgHook();
+        const auto monitor = testing::StartErrMon(exe, {});
+        PumpUntil([] { return ErrorChannelMsg->Linked; });
+        c.Expect(ErrorChannelMsg->Linked, "did not link to the monitor");
+        // Handed over while the monitor reads nothing, then it is told to stop.
+        kill(monitor.pid, SIGSTOP);
+        for (int n = 1; n <= 3; ++n) {
+            ReportNumbered(n);
+        }
+        c.Expect(LoggedTexts().empty(), "a record handed to the monitor went to the log");
+        kill(monitor.pid, SIGTERM);
+        kill(monitor.pid, SIGCONT);
+        bool complete = false;
+        const std::string printed = testing::ReadToEnd(monitor.output, 10, complete);
+        close(monitor.output);
+        c.Expect(testing::WaitChildFor(monitor.pid, std::chrono::seconds(10)) == 0,
+                 "the monitor did not stop");
+        for (int n : {1, 2, 3}) {
+            c.Expect(printed.find("seq " + std::to_string(n)) != std::string::npos,
+                     "the stopping monitor dropped seq " + std::to_string(n) + ":\n" + printed);
+        }
+        // The monitor is gone now: the next record goes to the log.
+        ReportNumbered(4);
+        c.Expect(LoggedTexts() == std::vector<std::string>{"seq 4"}, "seq 4 is not in the log");
+    }));
+    close(exe);
+}
+
 // A receiver of channel 3 in a child that stays until killed; gives its pid
 // once its block is laid out and registered (the handle is written to `ready`).
 pid_t StartLingeringReceiver(const char* name, UWord slots, int ready) {
@@ -219,15 +254,16 @@ TEST(ChannelFaults, SlotsOfSendersKilledBeforeSendingAreTakenOver) {
         int taken = 0;
         SetOnMessage([&](TMsg& m, bool& handled) {
             std::array<std::byte, 100> item{};
-            if (m.Message == ItemSent && TakeSentItem(receiver, static_cast<UWord>(m.WParam),
-                                                      item.data())) {
+            if (m.Message == ItemSent &&
+                TakeSentItem(receiver, static_cast<UWord>(m.WParam), item.data())) {
                 taken += item[0] == std::byte{0x5A} ? 1 : 0;
                 handled = true;
             }
         });
         receiver.POpen(0, 0, 1, 1, Slots, "TST");
-        const TMsg offer = TMsg{LinkOffer, static_cast<std::uint32_t>(receiver.MapHandle) << 16 | 3u,
-                                GetCurrentThreadId()};
+        const TMsg offer =
+            TMsg{LinkOffer, static_cast<std::uint32_t>(receiver.MapHandle) << 16 | 3u,
+                 GetCurrentThreadId()};
         // A sender in a child: links, reserves a slot, then tells `held` and
         // either waits to be killed or sends its item and ends.
         auto sender = [&offer](int held, bool send) {
@@ -262,7 +298,8 @@ TEST(ChannelFaults, SlotsOfSendersKilledBeforeSendingAreTakenOver) {
                      "killed sender " + std::to_string(k) + " got no slot");
             testing::KillChild(doomed);
         }
-        c.Expect(receiver._Buffer._PtGlobalMem->UsedCount <= Slots, "UsedCount counts a slot twice");
+        c.Expect(receiver._Buffer._PtGlobalMem->UsedCount <= Slots,
+                 "UsedCount counts a slot twice");
 
         // A live holder keeps its slot; a live sender gets the other one.
         const pid_t holder = sender(held[1], false);

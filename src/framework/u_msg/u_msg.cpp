@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace tavimo {
 
@@ -257,6 +258,22 @@ bool TakeSentItem(TCGestMsg& receiver, UWord slotId, std::byte* item) {
     // The sender may have taken the item back at the same moment (its post
     // failed): then the record is its, and the copy is dropped.
     return buffer.FKillItem(slotId)->Code == 0;
+}
+
+} // namespace tavimo
+
+namespace tavimo {
+
+int TakeRemainingItems(TCGestMsg& receiver, const std::function<void(const std::byte*)>& take) {
+    std::vector<std::byte> item(receiver._Buffer.ItemSize);
+    int taken = 0;
+    for (UWord id = 0; id < receiver._Buffer.Count; ++id) {
+        if (receiver._Buffer.FIsSent(id) && TakeSentItem(receiver, id, item.data())) {
+            take(item.data());
+            ++taken;
+        }
+    }
+    return taken;
 }
 
 } // namespace tavimo

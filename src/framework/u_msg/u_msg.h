@@ -33,6 +33,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -136,5 +137,13 @@ void DoneUnitU_msg();
 // is marked sent, then frees the slot with FKillItem. False, and nothing freed,
 // when the slot is not a sent slot of this buffer.
 bool TakeSentItem(TCGestMsg& receiver, UWord slotId, std::byte* item);
+
+// For a receiver that stops: takes every item still marked sent, in slot
+// order, whether or not its ItemSent arrived (it may wait unread in the queue,
+// or its sender died before posting it), handing a copy of each to `take`.
+// Call it after closing the receiver's queue: a sender whose ItemSent then
+// fails takes its item back unless this took it first, so every item ends up
+// with exactly one of them. Returns how many were taken.
+int TakeRemainingItems(TCGestMsg& receiver, const std::function<void(const std::byte*)>& take);
 
 } // namespace tavimo
