@@ -159,29 +159,6 @@ FileMapping CreateFileMapping(std::string_view name, std::size_t size, std::erro
     return mapping;
 }
 
-FileMapping OpenFileMapping(std::string_view name, std::error_code& ec) {
-    ec.clear();
-    FileMapping mapping;
-    mapping.systemName_ = SystemMappingName(name);
-    const int fd = ::shm_open(mapping.systemName_.c_str(), O_RDWR, 0);
-    if (fd < 0) {
-        ec = LastError();
-        return FileMapping{};
-    }
-    mapping.fd_ = fd;
-    mapping.alreadyExisted_ = true;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        ec = LastError();
-        return FileMapping{};
-    }
-    if (st.st_uid != ::geteuid()) {
-        ec = std::make_error_code(std::errc::permission_denied);
-        return FileMapping{};
-    }
-    return mapping;
-}
-
 MappedView::MappedView(MappedView&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
 
@@ -234,25 +211,6 @@ MappedView MapViewOfFile(const FileMapping& mapping, std::size_t size, std::erro
 bool RemoveFileMapping(std::string_view name) noexcept {
     try {
         return ::shm_unlink(SystemMappingName(name).c_str()) == 0;
-    } catch (...) {
-        return false;
-    }
-}
-
-bool RemoveOpenedFileMapping(const FileMapping& mapping) noexcept {
-    if (!mapping.IsOpen()) {
-        return false;
-    }
-    try {
-        // POSIX shared memory objects are the files of /dev/shm on Linux.
-        const std::string path = "/dev/shm" + mapping.SystemName();
-        struct stat named {};
-        struct stat opened {};
-        if (::stat(path.c_str(), &named) != 0 || ::fstat(mapping.Descriptor(), &opened) != 0 ||
-            named.st_dev != opened.st_dev || named.st_ino != opened.st_ino) {
-            return false;
-        }
-        return ::shm_unlink(mapping.SystemName().c_str()) == 0;
     } catch (...) {
         return false;
     }

@@ -50,7 +50,6 @@ public:
 
 private:
     friend FileMapping CreateFileMapping(std::string_view, std::size_t, std::error_code&);
-    friend FileMapping OpenFileMapping(std::string_view, std::error_code&);
     int fd_ = -1;
     bool alreadyExisted_ = false;
     bool unlinkOnClose_ = false;
@@ -90,11 +89,6 @@ std::string SystemMappingName(std::string_view name);
 // set and the handle is closed.
 FileMapping CreateFileMapping(std::string_view name, std::size_t size, std::error_code& ec);
 
-// Opens the calling user's existing mapping `name`, never creating one (a
-// name that nobody created is refused with no_such_file_or_directory, and no
-// empty object is left behind). The handle never removes the name.
-FileMapping OpenFileMapping(std::string_view name, std::error_code& ec);
-
 // Maps `size` bytes of the mapping (0: its whole current size) from its start,
 // readable and writable. `size` beyond the mapping's size is refused, since
 // touching pages behind the end of a shared memory object raises SIGBUS.
@@ -103,10 +97,5 @@ MappedView MapViewOfFile(const FileMapping& mapping, std::size_t size, std::erro
 // Unlinks the calling user's mapping `name`; views and handles stay valid.
 // True when a name was removed.
 bool RemoveFileMapping(std::string_view name) noexcept;
-
-// Unlinks the name of the object that `mapping` has open, when the name still
-// refers to that object (not to one created again under the same name since).
-// True when the name was removed.
-bool RemoveOpenedFileMapping(const FileMapping& mapping) noexcept;
 
 } // namespace tavimo
