@@ -26,7 +26,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <functional>
@@ -41,8 +40,14 @@ constexpr std::string_view Usage =
     "usage: tavimo-errmon [--json] [--count N] [--reoffer SECONDS]\n"
     "Receives error records on channel 2 and prints each as it arrives: code,\n"
     "sub-code, unit, class, trace path, text and program file. With --json, one\n"
-    "JSON object per line. --count N: stop after N records. --reoffer SECONDS:\n"
-    "offer the buffer again every SECONDS seconds, for programs started later.\n";
+    "JSON object per line. --count N: stop after N records (1 to 2147483647).\n"
+    "--reoffer SECONDS: offer the buffer again every SECONDS seconds (1 to 86400),\n"
+    "for programs started later.\n";
+
+constexpr long MaxCount = 2147483647;
+// A day: longer gaps make no sense for a program started later, and the bound
+// keeps the time of the next offer far from the clock's range.
+constexpr long MaxReofferSeconds = 86400;
 
 // The most 720-byte slots that a shared block of at most 65535 bytes holds.
 constexpr tavimo::UWord Slots = 78;
@@ -53,10 +58,22 @@ void Stop(int) {
     g_stop = 1;
 }
 
-bool ParseCount(const char* text, long& value) {
-    char* end = nullptr;
-    value = std::strtol(text, &end, 10);
-    return end != text && *end == '\0' && value > 0;
+// Decimal digits only (no sign, no blanks), with a value from 1 to `max`.
+bool ParsePositive(const char* text, long max, long& value) {
+    long parsed = 0;
+    const char* p = text;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        const long digit = *p - '0';
+        if (parsed > (max - digit) / 10) {
+            return false;
+        }
+        parsed = parsed * 10 + digit;
+    }
+    if (p == text || *p != '\0' || parsed < 1) {
+        return false;
+    }
+    value = parsed;
+    return true;
 }
 
 } // namespace
@@ -70,9 +87,11 @@ int main(int argc, char** argv) {
         const std::string_view arg = argv[i];
         if (arg == "--json") {
             json = true;
-        } else if (arg == "--count" && i + 1 < argc && ParseCount(argv[i + 1], limit)) {
+        } else if (arg == "--count" && i + 1 < argc &&
+                   ParsePositive(argv[i + 1], MaxCount, limit)) {
             ++i;
-        } else if (arg == "--reoffer" && i + 1 < argc && ParseCount(argv[i + 1], reoffer)) {
+        } else if (arg == "--reoffer" && i + 1 < argc &&
+                   ParsePositive(argv[i + 1], MaxReofferSeconds, reoffer)) {
             ++i;
         } else if (arg == "-h" || arg == "--help") {
             std::fputs(Usage.data(), stdout);

@@ -31,17 +31,6 @@ bool HoldBlockAsReceiver(int fd) noexcept {
     return fd >= 0 && Lock(fd, F_WRLCK, ReceiverLock);
 }
 
-bool BlockReceiverAlive(int fd) noexcept {
-    struct flock probe {};
-    probe.l_type = F_WRLCK;
-    probe.l_whence = SEEK_SET;
-    probe.l_start = ReceiverLock;
-    probe.l_len = 1;
-    // When the lock cannot even be asked about, assume the receiver lives:
-    // removing a live receiver's block is the worse mistake.
-    return fd < 0 || ::fcntl(fd, F_OFD_GETLK, &probe) != 0 || probe.l_type != F_UNLCK;
-}
-
 SlotOwners::~SlotOwners() {
     for (std::size_t id = 0; id < MaxSlots; ++id) {
         Release(static_cast<UWord>(id));

@@ -25,10 +25,6 @@ namespace tavimo {
 // live receiver holds it (or the descriptor takes no locks).
 bool HoldBlockAsReceiver(int fd) noexcept;
 
-// True when some process holds the receiver's lock on the block open at
-// `fd`: false means the receiver that laid it out is gone.
-bool BlockReceiverAlive(int fd) noexcept;
-
 // The slot locks one sender holds, through one descriptor of the block.
 class SlotOwners {
 public:

@@ -71,11 +71,13 @@ bool TCGestMsg::FCreateMap() {
     const auto size = static_cast<std::size_t>(std::max<std::int32_t>(_Buffer.TotalSize, 0));
     std::error_code ec;
     // Creates the mapping or opens the existing one of that name; a failure
-    // shows as a missing view below.
-    receiverMapping_ = CreateFileMapping(name.view(), size, ec);
+    // shows as a missing view below. When another user holds the name, the
+    // mapping gets another one, and that is the name registered.
+    receiverMapping_ = CreateOwnFileMapping(name.view(), size, ec);
+    const std::string registered = receiverMapping_.IsOpen() ? receiverMapping_.Name() : name.str();
     OleValue total = _Buffer.TotalSize;
     MapHandle = OleToInt(
-        MapServer.Call("FNewFMapHandle", {OleArg::ByVal(name.str()), OleArg::ByRef(total)}));
+        MapServer.Call("FNewFMapHandle", {OleArg::ByVal(registered), OleArg::ByRef(total)}));
     receiverView_ = MappedView();
     // A block of this name that a live receiver holds is that receiver's:
     // laying a header over it would wreck its buffer. One whose receiver is
@@ -136,16 +138,11 @@ bool TCGestMsg::AttachSender(const std::string& name, std::int32_t size) {
         return false;
     }
     // Only the receiver's block is opened, never created: an offer whose
-    // block is gone leaves nothing behind.
+    // block is gone leaves nothing behind, and one whose receiver has gone
+    // finds none (it is removed).
     std::error_code ec;
     FileMapping mapping = OpenFileMapping(name, ec);
     if (!mapping.IsOpen()) {
-        return false;
-    }
-    if (!BlockReceiverAlive(mapping.Descriptor())) {
-        // Left by a receiver that ended without removing it (it crashed):
-        // nobody will ever read it again.
-        RemoveOpenedFileMapping(mapping);
         return false;
     }
     MappedView view = MapViewOfFile(mapping, static_cast<std::size_t>(size), ec);

@@ -14,7 +14,8 @@
 // Under faults:
 // - A sender links only when it mapped and subscribed to a ready block of a
 //   live receiver. It opens the offered block, never creates it; a block whose
-//   receiver is gone (block_locks.h) is removed, and the offer fails.
+//   receiver is gone is removed by the opening (file_mapping.h), and the offer
+//   fails.
 // - When ItemSent cannot be posted (the receiver ended, or its queue is full),
 //   FSendSlot takes the item back and answers false, so the caller keeps it
 //   elsewhere, and the sender unlinks; the next offer of its channel links it
