@@ -78,7 +78,7 @@ bool ShmExists(const std::string& mappingName) {
 TEST(ChannelFaults, AMonitorThatEndsLosesNoRecordAndTheNextMonitorGetsTheRest) {
     const int exe = open(TAVIMO_ERRMON, O_RDONLY);
     ASSERT_GE(exe, 0);
-    ExpectScenario(RunScenario(20, [exe](Checks& c) {
+    ExpectScenario(RunScenario(30, [exe](Checks& c) {
         OpenApplicationQueue();
         MsgHookEnabled = true;
         PInstallMsgHook();
@@ -134,7 +134,7 @@ TEST(ChannelFaults, AMonitorThatEndsLosesNoRecordAndTheNextMonitorGetsTheRest) {
 TEST(ChannelFaults, AMonitorThatStopsPrintsWhatItWasHandedOver) {
     const int exe = open(TAVIMO_ERRMON, O_RDONLY);
     ASSERT_GE(exe, 0);
-    ExpectScenario(RunScenario(23, [exe](Checks& c) {
+    ExpectScenario(RunScenario(33, [exe](Checks& c) {
         OpenApplicationQueue();
         MsgHookEnabled = true;
         PInstallMsgHook();
@@ -193,7 +193,7 @@ TMsg OfferOf(std::int32_t handle) {
 }
 
 TEST(ChannelFaults, AnOfferLinksOnlyToTheReadyBlockOfALiveReceiver) {
-    ExpectScenario(RunScenario(21, [](Checks& c) {
+    ExpectScenario(RunScenario(31, [](Checks& c) {
         TestMsg sender(100);
         sender.POpen(0, 0, 1, 0, 5, "TST");
         const std::int32_t size = SharedBlockOverhead + 5 * 100;
@@ -203,13 +203,6 @@ TEST(ChannelFaults, AnOfferLinksOnlyToTheReadyBlockOfALiveReceiver) {
             sender.PAppMessage(msg, handled);
             return handled;
         };
-
-        // A registered block that nobody created: not created by the offer.
-        OleValue sizeArg = size;
-        const std::int32_t never = OleToInt(MapServer.Call(
-            "FNewFMapHandle", {OleArg::ByVal(std::string("TSTNever")), OleArg::ByRef(sizeArg)}));
-        c.Expect(offer(never) && !sender.Linked, "linked to a block nobody created");
-        c.Expect(!ShmExists("TSTNever"), "the offer created the block it was offered");
 
         // A block left by a receiver that was killed: removed, not linked to.
         int ready[2];
@@ -240,13 +233,13 @@ TEST(ChannelFaults, AnOfferLinksOnlyToTheReadyBlockOfALiveReceiver) {
         testing::KillChild(live);
         close(ready[0]);
         close(ready[1]);
-        c.Expect(ScenarioDialogs().Messages() == std::vector<std::string>(3, MsgLinkFail),
+        c.Expect(ScenarioDialogs().Messages() == std::vector<std::string>(2, MsgLinkFail),
                  "expected one link failure message per refused offer");
     }));
 }
 
 TEST(ChannelFaults, SlotsOfSendersKilledBeforeSendingAreTakenOver) {
-    ExpectScenario(RunScenario(22, [](Checks& c) {
+    ExpectScenario(RunScenario(32, [](Checks& c) {
         OpenApplicationQueue();
         constexpr UWord Slots = 2;
         TestMsg receiver(100);

@@ -1,8 +1,8 @@
 // tavimo-errmon's options: numbers out of range, signed or not numbers at all
 // are refused with the usage text, before anything is opened or offered.
 
-#include "tests/messaging/child_process.h"
 #include "tests/messaging/errmon_run.h"
+#include "tests/support/child_process.h"
 
 #include <gtest/gtest.h>
 #include <ostream>

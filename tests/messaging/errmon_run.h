@@ -4,7 +4,7 @@
 // ended. The monitor is stopped with SIGTERM once it says it is receiving (when
 // asked to), and killed when it has not ended after ten seconds.
 
-#include "tests/messaging/child_process.h"
+#include "tests/support/child_process.h"
 
 #include <csignal>
 #include <cstdlib>

@@ -8,8 +8,8 @@
 #include "platform/threadmsg/thread_messages.h"
 #include "platform/threadmsg/user_runtime_dir.h"
 #include "platform/toolhelp/process_stamp.h"
-#include "tests/messaging/child_process.h"
 #include "tests/messaging/scenario.h"
+#include "tests/support/child_process.h"
 
 #include <array>
 #include <csignal>

@@ -4,7 +4,7 @@
 
 #include "platform/threadmsg/qt/thread_message_notifier.h"
 #include "platform/threadmsg/thread_messages.h"
-#include "tests/messaging/child_process.h"
+#include "tests/support/child_process.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -4,8 +4,8 @@
 // When nothing serves, its message names the path and its owner.
 
 #include "platform/filemap/file_mapping.h"
-#include "tests/messaging/child_process.h"
 #include "tests/messaging/errmon_run.h"
+#include "tests/support/child_process.h"
 
 #include <fcntl.h>
 #include <filesystem>
