@@ -6,11 +6,14 @@
 #include "platform/filemap/file_mapping.h"
 #include "tests/messaging/errmon_run.h"
 #include "tests/support/child_process.h"
+#include "tests/support/other_user.h"
+#include "tests/support/temp_dir.h"
 
 #include <fcntl.h>
 #include <filesystem>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -19,16 +22,11 @@
 namespace tavimo {
 namespace {
 
-constexpr uid_t kOtherUser = 65534;
+using testing::OtherUid;
 
-// Runs `act` in a child process as the other user; its result, or -1.
+// Runs `act` in a child process as the other user; 0 when it succeeded.
 int AsOtherUser(const std::function<bool()>& act) {
-    return testing::RunChild([&] {
-        if (setgroups(0, nullptr) != 0 || setgid(kOtherUser) != 0 || setuid(kOtherUser) != 0) {
-            return 10;
-        }
-        return act() ? 0 : 1;
-    });
+    return testing::RunAsOtherUser([&] { return act() ? 0 : 1; });
 }
 
 struct Squat {
@@ -38,8 +36,8 @@ struct Squat {
 class SquattedNames : public ::testing::TestWithParam<Squat> {};
 
 TEST_P(SquattedNames, MonitorIsNotStoppedOrNamesPathAndOwner) {
-    if (geteuid() != 0) {
-        GTEST_SKIP() << "needs root to act as two other users";
+    if (!testing::CanActAsOtherUser()) {
+        GTEST_SKIP() << testing::NeedsRootToSwitchUser;
     }
     const bool withHome = GetParam().withHome;
     const uid_t user = withHome ? 47023 : 47024; // the monitor's user, of this test only
@@ -48,11 +46,11 @@ TEST_P(SquattedNames, MonitorIsNotStoppedOrNamesPathAndOwner) {
     std::filesystem::remove_all(runtime, ignored); // from an earlier run
     ASSERT_EQ(AsOtherUser([&] { return mkdir(runtime.c_str(), 0700) == 0; }), 0);
 
+    std::optional<testing::TempDir> homeDir;
     std::string home;
     if (withHome) {
-        char tmpl[] = "/tmp/tavimo-squat-home-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        home = tmpl;
+        homeDir.emplace("tavimo-squat-home");
+        home = homeDir->Path().string();
         ASSERT_EQ(chown(home.c_str(), user, user), 0);
     }
 
@@ -73,12 +71,12 @@ TEST_P(SquattedNames, MonitorIsNotStoppedOrNamesPathAndOwner) {
 
     struct stat held {};
     EXPECT_EQ(stat(("/dev/shm" + squatted).c_str(), &held), 0);
-    EXPECT_EQ(held.st_uid, kOtherUser) << "the other user's object was replaced";
+    EXPECT_EQ(held.st_uid, OtherUid) << "the other user's object was replaced";
     EXPECT_EQ(held.st_size, 64979);
     shm_unlink(squatted.c_str());
     struct stat folder {};
     EXPECT_EQ(lstat(runtime.c_str(), &folder), 0);
-    EXPECT_EQ(folder.st_uid, kOtherUser);
+    EXPECT_EQ(folder.st_uid, OtherUid);
     std::filesystem::remove_all(runtime, ignored);
 
     ASSERT_TRUE(run.ended) << run.err;
@@ -94,7 +92,6 @@ TEST_P(SquattedNames, MonitorIsNotStoppedOrNamesPathAndOwner) {
                               st.st_uid == user && (st.st_mode & 0777) == 0700);
         }
         EXPECT_TRUE(found) << "no private runtime folder in the home";
-        std::filesystem::remove_all(home, ignored);
     } else {
         EXPECT_EQ(run.exitCode, 1) << run.err;
         EXPECT_NE(run.err.find(runtime), std::string::npos) << run.err;
@@ -108,8 +105,8 @@ INSTANTIATE_TEST_SUITE_P(Home, SquattedNames, ::testing::Values(Squat{true}, Squ
                          });
 
 TEST(SquattedNames, ReceiverTakesAnotherNameWhenTheOtherUserHoldsIt) {
-    if (geteuid() != 0) {
-        GTEST_SKIP() << "needs root to act as another user";
+    if (!testing::CanActAsOtherUser()) {
+        GTEST_SKIP() << testing::NeedsRootToSwitchUser;
     }
     const std::string name = "squatted-" + std::to_string(getpid());
     const std::string system = SystemMappingName(name);

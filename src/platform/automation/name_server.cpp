@@ -1,15 +1,16 @@
 #include "platform/automation/name_server.h"
 
+#include "platform/core/posix_io.h"
 #include "platform/threadmsg/user_runtime_dir.h"
 #include "platform/toolhelp/process_stamp.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -77,48 +78,31 @@ void StoreLittle(unsigned char* bytes, std::uint64_t value, std::size_t width) {
     }
 }
 
-// Reads all of `fd` (short reads and interruptions included).
-std::vector<unsigned char> ReadWhole(int fd) {
-    std::vector<unsigned char> bytes;
-    unsigned char chunk[65536];
-    for (off_t at = 0;;) {
-        const ssize_t n = pread(fd, chunk, sizeof chunk, at);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            throw EOleError("TPalixond: cannot read the name table: " +
-                            std::string(std::strerror(errno)));
-        }
-        if (n == 0) {
-            return bytes;
-        }
-        bytes.insert(bytes.end(), chunk, chunk + n);
-        at += n;
+// Reads all of `fd` from its start (short reads and interruptions included).
+std::vector<unsigned char> ReadWhole(int fd, const std::string& path) {
+    std::string text;
+    if (lseek(fd, 0, SEEK_SET) != 0 || !posix::ReadToEnd(fd, text)) {
+        throw EOleError("TPalixond: cannot read " + path + ": " + std::strerror(errno));
     }
+    return std::vector<unsigned char>(text.begin(), text.end());
 }
 
 // Writes all of `bytes` at `at` (short writes and interruptions included).
 void WriteWhole(int fd, const unsigned char* bytes, std::size_t size, off_t at) {
-    while (size > 0) {
-        const ssize_t n = pwrite(fd, bytes, size, at);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            throw EOleError("TPalixond: cannot write the name table: " +
-                            std::string(n < 0 ? std::strerror(errno) : "nothing written"));
-        }
-        bytes += n;
-        size -= static_cast<std::size_t>(n);
-        at += n;
+    if (!posix::WriteFullAt(fd, bytes, size, at)) {
+        throw EOleError("TPalixond: cannot write the name table: " +
+                        std::string(std::strerror(errno)));
     }
 }
 
-int OpenTableFile(const std::string& path, bool write) {
+posix::Fd OpenTableFile(const std::string& path, bool write) {
     const int flags = (write ? O_RDWR | O_CREAT : O_RDONLY) | O_CLOEXEC | O_NOFOLLOW;
-    return open(path.c_str(), flags, 0600);
+    return posix::Fd(posix::RetryOnEintr([&] { return open(path.c_str(), flags, 0600); }));
 }
+
+// The wait for another process's access to the table: each access takes
+// microseconds, so a lock held for long belongs to a process that hangs.
+constexpr std::chrono::seconds kTableLockWait(2);
 
 // The open, locked table and its owners, read whole; closed (and so unlocked)
 // at the end of the scope. Only the table file is locked; the owners' file is
@@ -127,37 +111,27 @@ class LockedTable {
 public:
     LockedTable(const std::string& path, bool write) {
         fd_ = OpenTableFile(path, write);
-        if (fd_ < 0) {
+        if (!fd_) {
             if (!write && errno == ENOENT) {
                 return; // nothing registered yet
             }
             throw EOleError("TPalixond: cannot open the name table " + path + ": " +
                             std::string(std::strerror(errno)));
         }
-        while (flock(fd_, write ? LOCK_EX : LOCK_SH) != 0) {
-            if (errno != EINTR) {
-                close(fd_);
-                throw EOleError("TPalixond: cannot lock the name table " + path);
-            }
+        const auto mode = write ? posix::LockMode::Exclusive : posix::LockMode::Shared;
+        if (posix::LockWithin(fd_.Get(), mode, kTableLockWait) != posix::LockResult::Locked) {
+            throw EOleError("TPalixond: cannot lock the name table " + path +
+                            " (held by another process for two seconds, or no locks there)");
         }
-        ownersFd_ = OpenTableFile(OwnersPath(path), write);
-        if (ownersFd_ < 0 && (write || errno != ENOENT)) {
-            const int error = errno;
-            close(fd_);
-            throw EOleError("TPalixond: cannot open the table's owners " + OwnersPath(path) + ": " +
-                            std::strerror(error));
+        const std::string owners = OwnersPath(path);
+        ownersFd_ = OpenTableFile(owners, write);
+        if (!ownersFd_ && (write || errno != ENOENT)) {
+            throw EOleError("TPalixond: cannot open the table's owners " + owners + ": " +
+                            std::strerror(errno));
         }
-        table_ = ReadWhole(fd_);
-        if (ownersFd_ >= 0) {
-            owners_ = ReadWhole(ownersFd_);
-        }
-    }
-    ~LockedTable() {
-        if (ownersFd_ >= 0) {
-            close(ownersFd_);
-        }
-        if (fd_ >= 0) {
-            close(fd_);
+        table_ = ReadWhole(fd_.Get(), path);
+        if (ownersFd_) {
+            owners_ = ReadWhole(ownersFd_.Get(), owners);
         }
     }
     LockedTable(const LockedTable&) = delete;
@@ -211,7 +185,7 @@ public:
 
     void Flush() {
         if (dirtyFrom_ < dirtyTo_) {
-            WriteWhole(ownersFd_, owners_.data() + dirtyFrom_, dirtyTo_ - dirtyFrom_,
+            WriteWhole(ownersFd_.Get(), owners_.data() + dirtyFrom_, dirtyTo_ - dirtyFrom_,
                        static_cast<off_t>(dirtyFrom_));
             dirtyFrom_ = SIZE_MAX;
             dirtyTo_ = 0;
@@ -222,7 +196,7 @@ public:
         unsigned char bytes[kRecord];
         Encode(bytes, name, size);
         const std::size_t at = Offset(handle, kRecord);
-        WriteWhole(fd_, bytes, kRecord, static_cast<off_t>(at));
+        WriteWhole(fd_.Get(), bytes, kRecord, static_cast<off_t>(at));
         if (table_.size() < at + kRecord) {
             table_.resize(at + kRecord);
         }
@@ -233,7 +207,7 @@ public:
         StoreLittle(ownerBytes + 4, owner.state, 4);
         StoreLittle(ownerBytes + 8, owner.stamp.start, 8);
         const std::size_t ownerAt = Offset(handle, kOwnerRecord);
-        WriteWhole(ownersFd_, ownerBytes, kOwnerRecord, static_cast<off_t>(ownerAt));
+        WriteWhole(ownersFd_.Get(), ownerBytes, kOwnerRecord, static_cast<off_t>(ownerAt));
         if (owners_.size() < ownerAt + kOwnerRecord) {
             owners_.resize(ownerAt + kOwnerRecord);
         }
@@ -245,8 +219,8 @@ private:
         return static_cast<std::size_t>(handle - 1) * width;
     }
 
-    int fd_ = -1;
-    int ownersFd_ = -1;
+    posix::Fd fd_;
+    posix::Fd ownersFd_;
     std::vector<unsigned char> table_;
     std::vector<unsigned char> owners_;
     std::size_t dirtyFrom_ = SIZE_MAX;

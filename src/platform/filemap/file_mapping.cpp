@@ -1,14 +1,15 @@
 #include "platform/filemap/file_mapping.h"
 
+#include "platform/core/posix_io.h"
 #include "platform/threadmsg/runtime_lock.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -69,16 +70,13 @@ void RemoveAbandonedMappings() {
             continue;
         }
         const std::string systemName = std::string("/") + entry->d_name;
-        const int fd = ::shm_open(systemName.c_str(), O_RDWR, 0);
-        if (fd < 0) {
-            continue;
-        }
+        const posix::Fd fd(::shm_open(systemName.c_str(), O_RDWR, 0));
         struct stat st {};
-        if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && S_ISREG(st.st_mode) &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        if (fd && ::fstat(fd.Get(), &st) == 0 && st.st_uid == ::geteuid() && S_ISREG(st.st_mode) &&
+            posix::LockWithin(fd.Get(), posix::LockMode::Exclusive, std::chrono::milliseconds(0)) ==
+                posix::LockResult::Locked) {
             RemoveIfSameObject(systemName, st);
         }
-        ::close(fd);
     }
     ::closedir(folder);
 }
@@ -208,7 +206,8 @@ FileMapping CreateFileMapping(std::string_view name, std::size_t size, std::erro
     }
     // Held as long as this handle is open: it tells the user's other
     // processes that the object still has an owner.
-    if (::flock(mapping.fd_, LOCK_SH | LOCK_NB) != 0) {
+    if (posix::LockWithin(mapping.fd_, posix::LockMode::Shared, std::chrono::milliseconds(0)) !=
+        posix::LockResult::Locked) {
         ec = LastError();
         return FileMapping{};
     }
@@ -247,28 +246,28 @@ FileMapping OpenFileMapping(std::string_view name, std::error_code& ec) {
     FileMapping mapping;
     mapping.name_ = std::string(name);
     mapping.systemName_ = SystemMappingName(name);
-    const int fd = ::shm_open(mapping.systemName_.c_str(), O_RDWR, 0);
-    if (fd < 0) {
+    posix::Fd fd(::shm_open(mapping.systemName_.c_str(), O_RDWR, 0));
+    if (!fd) {
         ec = LastError();
         return FileMapping{};
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd.Get(), &st) != 0 || st.st_uid != ::geteuid() || !S_ISREG(st.st_mode)) {
         ec = std::make_error_code(std::errc::permission_denied);
-        ::close(fd);
         return FileMapping{};
     }
     {
         const RuntimeLock lock;
-        if (lock.Held() && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        if (lock.Held() &&
+            posix::LockWithin(fd.Get(), posix::LockMode::Exclusive, std::chrono::milliseconds(0)) ==
+                posix::LockResult::Locked) {
             // No owner holds it: what is left of a process that has gone.
             RemoveIfSameObject(mapping.systemName_, st);
-            ::close(fd);
             ec = std::make_error_code(std::errc::no_such_file_or_directory);
             return FileMapping{};
         }
     }
-    mapping.fd_ = fd;
+    mapping.fd_ = fd.Release();
     mapping.alreadyExisted_ = true;
     return mapping;
 }

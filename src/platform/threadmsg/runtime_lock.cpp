@@ -1,20 +1,14 @@
 #include "platform/threadmsg/runtime_lock.h"
 
+#include "platform/core/posix_io.h"
 #include "platform/threadmsg/user_runtime_dir.h"
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/file.h>
-#include <thread>
-#include <unistd.h>
 
 namespace tavimo {
-
-namespace {
-constexpr auto kLockWait = std::chrono::seconds(2);
-}
 
 RuntimeLock::RuntimeLock() {
     std::string problem;
@@ -24,28 +18,29 @@ RuntimeLock::RuntimeLock() {
         return;
     }
     const std::string path = dir + "/lock";
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
+    posix::Fd fd(posix::RetryOnEintr(
+        [&] { return open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600); }));
+    if (!fd) {
         problem_ = "cannot open " + path + ": " + std::strerror(errno);
         return;
     }
-    const auto end = std::chrono::steady_clock::now() + kLockWait;
-    while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int error = errno;
-        if ((error != EWOULDBLOCK && error != EINTR) || std::chrono::steady_clock::now() >= end) {
-            problem_ = error == EWOULDBLOCK ? path + " stayed locked for two seconds"
-                                            : "cannot lock " + path + ": " + std::strerror(error);
-            close(fd);
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    switch (posix::LockWithin(fd.Get(), posix::LockMode::Exclusive, std::chrono::seconds(2))) {
+    case posix::LockResult::Locked:
+        fd_ = fd.Release();
+        return;
+    case posix::LockResult::TimedOut:
+        problem_ = path + " stayed locked for two seconds";
+        return;
+    case posix::LockResult::NotSupported:
+    case posix::LockResult::Failed:
+        break;
     }
-    fd_ = fd;
+    problem_ = "cannot lock " + path + ": " + std::strerror(errno);
 }
 
 RuntimeLock::~RuntimeLock() {
     if (fd_ >= 0) {
-        close(fd_);
+        posix::Fd(fd_).Close();
     }
 }
 

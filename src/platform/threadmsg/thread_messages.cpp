@@ -2,6 +2,7 @@
 
 #include "platform/core/exception.h"
 #include "platform/core/message_box.h"
+#include "platform/core/posix_io.h"
 #include "platform/threadmsg/runtime_lock.h"
 #include "platform/threadmsg/user_runtime_dir.h"
 
@@ -137,10 +138,7 @@ void KeepPostersAliveOnSigpipe() {
 enum class Written { Ok, Full, Gone };
 
 Written WriteRecord(int fd, const TMsg& msg) {
-    ssize_t written;
-    do {
-        written = write(fd, &msg, sizeof msg);
-    } while (written < 0 && errno == EINTR);
+    const ssize_t written = posix::RetryOnEintr([&] { return write(fd, &msg, sizeof msg); });
     if (written == static_cast<ssize_t>(sizeof msg)) {
         return Written::Ok;
     }
@@ -196,12 +194,8 @@ void ForgetWriteEnd(std::size_t index) {
 // process was killed). Only under the runtime lock is that certain: a queue
 // is made (created and opened) under it too.
 bool AbandonedQueue(const std::string& path) {
-    const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0) {
-        close(fd);
-        return false;
-    }
-    return errno == ENXIO;
+    const posix::Fd fd(open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    return !fd && errno == ENXIO;
 }
 
 // Removes the queues of threads that have gone, in the locked directory `dir`.
@@ -230,30 +224,26 @@ int OpenWriteEnd(ThreadId thread) {
     // O_NONBLOCK: the open fails at once (ENXIO) when nobody reads the FIFO,
     // and a write fails whole (EAGAIN) when the pipe has no room for it.
     const std::string path = QueuePath(dir, thread);
-    int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0 && errno == ENXIO) {
+    posix::Fd fd(open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd && errno == ENXIO) {
         // Nobody reads it: a queue being made this instant, or one that its
         // thread left behind, which the first poster to meet it removes.
         const RuntimeLock lock;
         if (!lock.Held()) {
             return -1;
         }
-        fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0 && errno == ENXIO) {
+        fd = posix::Fd(open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+        if (!fd && errno == ENXIO) {
             unlink(path.c_str());
         }
-    }
-    if (fd < 0) {
-        return -1;
     }
     struct stat st {};
     // Only a FIFO of our own is a queue; a file of another kind under that name
     // is not posted into.
-    if (fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode) || st.st_uid != geteuid()) {
-        close(fd);
+    if (!fd || fstat(fd.Get(), &st) != 0 || !S_ISFIFO(st.st_mode) || st.st_uid != geteuid()) {
         return -1;
     }
-    return fd;
+    return fd.Release();
 }
 
 void EnsureForkHandler();

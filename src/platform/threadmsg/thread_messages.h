@@ -36,6 +36,12 @@
 // a handler that does nothing, installed by the first post when the program
 // left SIGPIPE at its default action (see KeepPostersAliveOnSigpipe).
 //
+// A queue's thread holds it open for reading for as long as it lives, so a
+// queue that nobody reads was left by a thread whose process was killed: the
+// first poster that meets one, and every process that opens a queue, removes
+// such queues (under the user's runtime lock, which the making of a queue holds
+// too, so a queue being made is never taken for a left one).
+//
 // Who may post: the queue lives in a directory of mode 0700 owned by the user
 // (checked on every use: a real directory, our uid, no group or other bits) and
 // is itself a FIFO of mode 0600, so the kernel refuses the open to every process
