@@ -165,6 +165,42 @@ TEST(ChannelFaults, AMonitorThatStopsPrintsWhatItWasHandedOver) {
     close(exe);
 }
 
+TEST(ChannelFaults, ARecordForAMonitorWhoseQueueIsFullGoesToTheLogOnce) {
+    const int exe = open(TAVIMO_ERRMON, O_RDONLY);
+    ASSERT_GE(exe, 0);
+    ExpectScenario(RunScenario(34, [exe](Checks& c) {
+        OpenApplicationQueue();
+        MsgHookEnabled = true;
+        PInstallMsgHook();
+        const auto monitor = testing::StartErrMon(exe, {});
+        PumpUntil([] { return ErrorChannelMsg->Linked; });
+        c.Expect(ErrorChannelMsg->Linked, "did not link to the monitor");
+        // The monitor reads nothing while its queue fills with messages it
+        // ignores.
+        kill(monitor.pid, SIGSTOP);
+        long posted = 0;
+        while (posted < 10'000'000 &&
+               PostThreadMessageA(ErrorChannelMsg->ReceiverThread, 2000, 0, 0)) {
+            ++posted;
+        }
+        c.Expect(posted < 10'000'000, "the monitor's queue never filled");
+        ReportNumbered(1);
+        c.Expect(LoggedTexts() == std::vector<std::string>{"seq 1"},
+                 "the record that could not be announced is not in the log");
+        c.Expect(!ErrorChannelMsg->Linked, "still linked to a monitor that cannot be reached");
+        kill(monitor.pid, SIGTERM);
+        kill(monitor.pid, SIGCONT);
+        bool complete = false;
+        const std::string printed = testing::ReadToEnd(monitor.output, 20, complete);
+        close(monitor.output);
+        c.Expect(testing::WaitChildFor(monitor.pid, std::chrono::seconds(20)) == 0,
+                 "the monitor did not stop");
+        c.Expect(printed.find("seq 1") == std::string::npos,
+                 "the monitor printed the record that went to the log:\n" + printed);
+    }));
+    close(exe);
+}
+
 // A receiver of channel 3 in a child that stays until killed; gives its pid
 // once its block is laid out and registered (the handle is written to `ready`).
 pid_t StartLingeringReceiver(const char* name, UWord slots, int ready) {
