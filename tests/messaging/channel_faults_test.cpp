@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
@@ -26,17 +27,10 @@ namespace tavimo {
 namespace {
 
 using testing::Checks;
+using testing::ExpectScenario;
 using testing::PumpUntil;
 using testing::RunScenario;
 using testing::ScenarioDialogs;
-
-void ExpectScenario(const testing::ScenarioResult& result) {
-    if (!result.skip.empty()) {
-        GTEST_SKIP() << result.skip;
-    }
-    EXPECT_EQ(result.failures, "");
-    EXPECT_EQ(result.exitCode, 0);
-}
 
 // A manager of a given item size on channel 3.
 class TestMsg : public TCGestMsg {
@@ -70,37 +64,61 @@ std::vector<std::string> LoggedTexts() {
     return texts;
 }
 
+// Runs `body` as a scenario whose error channel takes link offers, with the
+// monitor's executable open (opened before the scenario drops to its own user,
+// so that the build tree's permissions do not matter).
+void RunWithErrMon(unsigned slot, const std::function<void(Checks&, int exe)>& body) {
+    const int exe = open(TAVIMO_ERRMON, O_RDONLY);
+    ASSERT_GE(exe, 0);
+    ExpectScenario(RunScenario(slot, [&](Checks& c) {
+        OpenApplicationQueue();
+        MsgHookEnabled = true;
+        PInstallMsgHook();
+        body(c, exe);
+    }));
+    close(exe);
+}
+
+// Starts a monitor with `args` and waits until the error channel links to it.
+testing::MonitorProcess StartLinkedMonitor(Checks& c, int exe,
+                                           const std::vector<std::string>& args) {
+    const testing::MonitorProcess monitor = testing::StartErrMon(exe, args);
+    const auto thread = static_cast<std::uint32_t>(monitor.pid);
+    PumpUntil(
+        [thread] { return ErrorChannelMsg->Linked && ErrorChannelMsg->ReceiverThread == thread; });
+    c.Expect(ErrorChannelMsg->Linked && ErrorChannelMsg->ReceiverThread == thread,
+             "the error channel did not link to the monitor");
+    return monitor;
+}
+
+// Reads what the monitor prints until it ends, and checks that it ended well.
+std::string MonitorOutput(Checks& c, const testing::MonitorProcess& monitor) {
+    bool complete = false;
+    const std::string printed = testing::ReadToEnd(monitor.output, 20, complete);
+    close(monitor.output);
+    c.Expect(testing::WaitChildFor(monitor.pid, std::chrono::seconds(20)) == 0,
+             "the monitor did not end well:\n" + printed);
+    return printed;
+}
+
+bool Printed(const std::string& printed, int n) {
+    return printed.find("seq " + std::to_string(n) + "\n") != std::string::npos;
+}
+
 bool ShmExists(const std::string& mappingName) {
     struct stat st {};
     return ::stat(("/dev/shm" + SystemMappingName(mappingName)).c_str(), &st) == 0;
 }
 
 TEST(ChannelFaults, AMonitorThatEndsLosesNoRecordAndTheNextMonitorGetsTheRest) {
-    const int exe = open(TAVIMO_ERRMON, O_RDONLY);
-    ASSERT_GE(exe, 0);
-    ExpectScenario(RunScenario(30, [exe](Checks& c) {
-        OpenApplicationQueue();
-        MsgHookEnabled = true;
-        PInstallMsgHook();
-
-        const auto first = testing::StartErrMon(exe, {"--count", "3"});
-        PumpUntil([&] {
-            return ErrorChannelMsg->Linked &&
-                   ErrorChannelMsg->ReceiverThread == static_cast<std::uint32_t>(first.pid);
-        });
-        c.Expect(ErrorChannelMsg->Linked, "did not link to the first monitor");
+    RunWithErrMon(30, [](Checks& c, int exe) {
+        const auto first = StartLinkedMonitor(c, exe, {"--count", "3"});
         for (int n = 1; n <= 3; ++n) {
             ReportNumbered(n);
         }
-        bool complete = false;
-        const std::string firstOut = testing::ReadToEnd(first.output, 10, complete);
-        close(first.output);
-        c.Expect(testing::WaitChildFor(first.pid, std::chrono::seconds(10)) == 0,
-                 "the first monitor did not end after three records");
-        for (int n : {1, 2, 3}) {
-            c.Expect(firstOut.find("seq " + std::to_string(n)) != std::string::npos,
-                     "the first monitor did not print seq " + std::to_string(n));
-        }
+        const std::string firstOut = MonitorOutput(c, first);
+        c.Expect(Printed(firstOut, 1) && Printed(firstOut, 2) && Printed(firstOut, 3),
+                 "the first monitor did not print seq 1 to 3:\n" + firstOut);
 
         // The monitor is gone: what it can no longer take goes to the log.
         for (int n = 4; n <= 6; ++n) {
@@ -111,36 +129,20 @@ TEST(ChannelFaults, AMonitorThatEndsLosesNoRecordAndTheNextMonitorGetsTheRest) {
         c.Expect(!ErrorChannelMsg->Linked, "still linked to a monitor that ended");
 
         // A new monitor's offer links the channel again.
-        const auto second = testing::StartErrMon(exe, {"--count", "2"});
-        PumpUntil([&] { return ErrorChannelMsg->Linked; });
-        c.Expect(ErrorChannelMsg->Linked &&
-                     ErrorChannelMsg->ReceiverThread == static_cast<std::uint32_t>(second.pid),
-                 "did not link to the second monitor");
+        const auto second = StartLinkedMonitor(c, exe, {"--count", "2"});
         ReportNumbered(7);
         ReportNumbered(8);
-        const std::string secondOut = testing::ReadToEnd(second.output, 10, complete);
-        close(second.output);
-        c.Expect(testing::WaitChildFor(second.pid, std::chrono::seconds(10)) == 0,
-                 "the second monitor did not end after two records");
-        c.Expect(secondOut.find("seq 7") != std::string::npos &&
-                     secondOut.find("seq 8") != std::string::npos,
+        const std::string secondOut = MonitorOutput(c, second);
+        c.Expect(Printed(secondOut, 7) && Printed(secondOut, 8),
                  "the second monitor did not get seq 7 and 8:\n" + secondOut);
         c.Expect(LoggedTexts().size() == 3, "a record that reached a monitor is in the log");
         c.Expect(ScenarioDialogs().Messages().empty(), "a message was shown");
-    }));
-    close(exe);
+    });
 }
 
 TEST(ChannelFaults, AMonitorThatStopsPrintsWhatItWasHandedOver) {
-    const int exe = open(TAVIMO_ERRMON, O_RDONLY);
-    ASSERT_GE(exe, 0);
-    ExpectScenario(RunScenario(33, [exe](Checks& c) {
-        OpenApplicationQueue();
-        MsgHookEnabled = true;
-        PInstallMsgHook();
-        const auto monitor = testing::StartErrMon(exe, {});
-        PumpUntil([] { return ErrorChannelMsg->Linked; });
-        c.Expect(ErrorChannelMsg->Linked, "did not link to the monitor");
+    RunWithErrMon(33, [](Checks& c, int exe) {
+        const auto monitor = StartLinkedMonitor(c, exe, {});
         // Handed over while the monitor reads nothing, then it is told to stop.
         kill(monitor.pid, SIGSTOP);
         for (int n = 1; n <= 3; ++n) {
@@ -149,32 +151,18 @@ TEST(ChannelFaults, AMonitorThatStopsPrintsWhatItWasHandedOver) {
         c.Expect(LoggedTexts().empty(), "a record handed to the monitor went to the log");
         kill(monitor.pid, SIGTERM);
         kill(monitor.pid, SIGCONT);
-        bool complete = false;
-        const std::string printed = testing::ReadToEnd(monitor.output, 10, complete);
-        close(monitor.output);
-        c.Expect(testing::WaitChildFor(monitor.pid, std::chrono::seconds(10)) == 0,
-                 "the monitor did not stop");
-        for (int n : {1, 2, 3}) {
-            c.Expect(printed.find("seq " + std::to_string(n)) != std::string::npos,
-                     "the stopping monitor dropped seq " + std::to_string(n) + ":\n" + printed);
-        }
+        const std::string printed = MonitorOutput(c, monitor);
+        c.Expect(Printed(printed, 1) && Printed(printed, 2) && Printed(printed, 3),
+                 "the stopping monitor dropped records:\n" + printed);
         // The monitor is gone now: the next record goes to the log.
         ReportNumbered(4);
         c.Expect(LoggedTexts() == std::vector<std::string>{"seq 4"}, "seq 4 is not in the log");
-    }));
-    close(exe);
+    });
 }
 
 TEST(ChannelFaults, ARecordForAMonitorWhoseQueueIsFullGoesToTheLogOnce) {
-    const int exe = open(TAVIMO_ERRMON, O_RDONLY);
-    ASSERT_GE(exe, 0);
-    ExpectScenario(RunScenario(34, [exe](Checks& c) {
-        OpenApplicationQueue();
-        MsgHookEnabled = true;
-        PInstallMsgHook();
-        const auto monitor = testing::StartErrMon(exe, {});
-        PumpUntil([] { return ErrorChannelMsg->Linked; });
-        c.Expect(ErrorChannelMsg->Linked, "did not link to the monitor");
+    RunWithErrMon(34, [](Checks& c, int exe) {
+        const auto monitor = StartLinkedMonitor(c, exe, {});
         // The monitor reads nothing while its queue fills with messages it
         // ignores.
         kill(monitor.pid, SIGSTOP);
@@ -190,15 +178,9 @@ TEST(ChannelFaults, ARecordForAMonitorWhoseQueueIsFullGoesToTheLogOnce) {
         c.Expect(!ErrorChannelMsg->Linked, "still linked to a monitor that cannot be reached");
         kill(monitor.pid, SIGTERM);
         kill(monitor.pid, SIGCONT);
-        bool complete = false;
-        const std::string printed = testing::ReadToEnd(monitor.output, 20, complete);
-        close(monitor.output);
-        c.Expect(testing::WaitChildFor(monitor.pid, std::chrono::seconds(20)) == 0,
-                 "the monitor did not stop");
-        c.Expect(printed.find("seq 1") == std::string::npos,
-                 "the monitor printed the record that went to the log:\n" + printed);
-    }));
-    close(exe);
+        const std::string printed = MonitorOutput(c, monitor);
+        c.Expect(!Printed(printed, 1), "the monitor printed the record that went to the log");
+    });
 }
 
 // A receiver of channel 3 in a child that stays until killed; gives its pid

@@ -62,11 +62,7 @@ TEST(ErrMon, PrintsEachRecordThatTheErrorChannelSends) {
         c.Expect(printed.find("U_TEST") != std::string::npos, "unit missing:\n" + printed);
     });
     close(exe);
-    if (!result.skip.empty()) {
-        GTEST_SKIP() << result.skip;
-    }
-    EXPECT_EQ(result.failures, "");
-    EXPECT_EQ(result.exitCode, 0);
+    testing::ExpectScenario(result);
 }
 
 } // namespace

@@ -26,6 +26,7 @@ namespace tavimo {
 namespace {
 
 using testing::Checks;
+using testing::ExpectScenario;
 using testing::PumpUntil;
 using testing::RunScenario;
 using testing::ScenarioDialogs;
@@ -43,14 +44,6 @@ private:
     UWord itemSize_;
     std::uint8_t channel_;
 };
-
-void ExpectScenario(const testing::ScenarioResult& result) {
-    if (!result.skip.empty()) {
-        GTEST_SKIP() << result.skip;
-    }
-    EXPECT_EQ(result.failures, "");
-    EXPECT_EQ(result.exitCode, 0);
-}
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <functional>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <string>
 #include <unistd.h>
@@ -121,6 +122,15 @@ inline ScenarioResult RunScenario(unsigned slot, const std::function<void(Checks
     std::error_code ignored;
     std::filesystem::remove_all(where, ignored);
     return result;
+}
+
+// The scenario's verdict as the test's: its failed checks, or its skip.
+inline void ExpectScenario(const ScenarioResult& result) {
+    if (!result.skip.empty()) {
+        GTEST_SKIP() << result.skip;
+    }
+    EXPECT_EQ(result.failures, "");
+    EXPECT_EQ(result.exitCode, 0);
 }
 
 // Reads `fd` to its end; gives up after `seconds` without data (so that a
