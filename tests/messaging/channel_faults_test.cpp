@@ -248,6 +248,12 @@ TEST(ChannelFaults, AnOfferLinksOnlyToTheReadyBlockOfALiveReceiver) {
         c.Expect(sender._Buffer._PtGlobalMem != nullptr &&
                      sender._Buffer._PtGlobalMem->Subscribers == 1,
                  "the live receiver's block does not count the sender");
+        // Its block cut short under the sender: no slot, and no link any more.
+        ec.clear();
+        FileMapping cut = OpenFileMapping("TSTLive", ec);
+        c.Expect(!ec && ftruncate(cut.Descriptor(), 0) == 0, "cannot truncate the block");
+        c.Expect(sender.FGetSendSlot() == nullptr && !sender.Linked,
+                 "still linked to a block that was cut short");
         testing::KillChild(live);
         close(ready[0]);
         close(ready[1]);

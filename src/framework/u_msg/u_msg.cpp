@@ -184,6 +184,11 @@ std::byte* TCGestMsg::FGetSendSlot() {
     }
     std::byte* item = nullptr;
     HeldSlotId = _Buffer.FFindFree(item);
+    if (item == nullptr && _Buffer.FBlockLost()) {
+        // Not full but gone: the receiver's block was cut short under us.
+        DetachSender();
+        return nullptr;
+    }
     if (item == nullptr) {
         Dialogs().ShowMessage(MsgBufferFull);
         return nullptr;
