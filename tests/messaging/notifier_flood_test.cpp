@@ -2,8 +2,7 @@
 // freeze the event loop that watches the queue: the loop keeps turning, and its
 // other events (here a timer) keep running while the flood lasts.
 
-#include "platform/threadmsg/qt/thread_message_notifier.h"
-#include "platform/threadmsg/thread_messages.h"
+#include "tests/messaging/notifier_loop.h"
 #include "tests/support/child_process.h"
 
 #include <QCoreApplication>
@@ -25,12 +24,9 @@ void BusyFor(std::chrono::microseconds span) {
     }
 }
 
-TEST(ThreadMessageNotifier, FloodOfPostsLeavesTheEventLoopTurning) {
-    int argc = 1;
-    char name[] = "notifier_flood_test";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-    ThreadMessageNotifier notifier;
+using ThreadMessageNotifier = testing::NotifierLoop;
+
+TEST_F(ThreadMessageNotifier, FloodOfPostsLeavesTheEventLoopTurning) {
     long handled = 0;
     SetOnMessage([&handled](TMsg&, bool& done) {
         BusyFor(std::chrono::microseconds(20));
@@ -62,11 +58,10 @@ TEST(ThreadMessageNotifier, FloodOfPostsLeavesTheEventLoopTurning) {
         }
     });
     ticker.start(20);
-    QTimer::singleShot(30000, &app, [] { QCoreApplication::exit(1); });
+    QTimer::singleShot(30000, &app_, [] { QCoreApplication::exit(1); });
     EXPECT_EQ(QCoreApplication::exec(), 0);
     kill(flooder, SIGKILL);
     testing::WaitChild(flooder);
-    SetOnMessage(nullptr);
 
     EXPECT_GT(handled, 0);
     // About 100 turns of the 20 ms timer fit into the flood; a loop stuck in

@@ -10,7 +10,7 @@
 
 namespace tavimo {
 
-RuntimeLock::RuntimeLock() {
+RuntimeLock::RuntimeLock(std::chrono::milliseconds wait) {
     std::string problem;
     const std::string dir = UserRuntimeDir(problem);
     if (dir.empty()) {
@@ -24,12 +24,12 @@ RuntimeLock::RuntimeLock() {
         problem_ = "cannot open " + path + ": " + std::strerror(errno);
         return;
     }
-    switch (posix::LockWithin(fd.Get(), posix::LockMode::Exclusive, std::chrono::seconds(2))) {
+    switch (posix::LockWithin(fd.Get(), posix::LockMode::Exclusive, wait)) {
     case posix::LockResult::Locked:
         fd_ = fd.Release();
         return;
     case posix::LockResult::TimedOut:
-        problem_ = path + " stayed locked for two seconds";
+        problem_ = path + " stayed locked for " + std::to_string(wait.count()) + " ms";
         return;
     case posix::LockResult::NotSupported:
     case posix::LockResult::Failed:

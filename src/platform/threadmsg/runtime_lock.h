@@ -6,15 +6,17 @@
 // that was made in between. It is held only for such short steps; the wait for
 // it is bounded.
 
+#include <chrono>
 #include <string>
 
 namespace tavimo {
 
 class RuntimeLock {
 public:
-    // Takes the lock, waiting at most two seconds. Only processes of the same
-    // user (and root) can hold it, so the wait ends unless one of them hangs.
-    RuntimeLock();
+    // Takes the lock, waiting at most `wait` (two seconds unless said). Only
+    // processes of the same user (and root) can hold it, so the wait ends
+    // unless one of them hangs. A zero wait tries once.
+    explicit RuntimeLock(std::chrono::milliseconds wait = std::chrono::seconds(2));
     ~RuntimeLock();
     RuntimeLock(const RuntimeLock&) = delete;
     RuntimeLock& operator=(const RuntimeLock&) = delete;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <dirent.h>
@@ -227,8 +228,9 @@ int OpenWriteEnd(ThreadId thread) {
     posix::Fd fd(open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
     if (!fd && errno == ENXIO) {
         // Nobody reads it: a queue being made this instant, or one that its
-        // thread left behind, which the first poster to meet it removes.
-        const RuntimeLock lock;
+        // thread left behind, which the first poster to meet it removes. A
+        // post never waits: when the lock is busy, the next poster removes it.
+        const RuntimeLock lock(std::chrono::milliseconds(0));
         if (!lock.Held()) {
             return -1;
         }

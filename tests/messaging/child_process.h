@@ -1,0 +1,4 @@
+#pragma once
+// The messaging tests' child processes come from the shared helper.
+
+#include "tests/support/child_process.h"
