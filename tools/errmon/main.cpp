@@ -9,6 +9,11 @@
 // so --reoffer repeats the offer every SECONDS seconds (linked senders ignore
 // repeated offers).
 //
+// On stopping it first closes its queue, so that senders post to it no more
+// and keep their next records in their log files, then prints every record
+// already handed over in its buffer (with --count N that may be more than N):
+// no record a sender handed over is dropped.
+//
 // Exit status: 0 after SIGINT or SIGTERM or N records; 1 the receiver could
 // not be opened or standard output failed; 2 wrong usage.
 
@@ -21,7 +26,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -106,6 +113,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<TCErrorMsg> receiver;
     long received = 0;
     bool outputFailed = false;
+    std::function<void(const TErrorRec&)> print;
     try {
         InitUnitU_BUFFER();
         InitUnitU_TaskL();
@@ -115,6 +123,19 @@ int main(int argc, char** argv) {
         // One mapping per monitor: a second monitor must not lay its header
         // over the first one's.
         receiver->Name = ShortString("ErrMon" + std::to_string(getpid()));
+        print = [&](const TErrorRec& rec) {
+            const auto index = static_cast<std::size_t>(received);
+            const std::string text =
+                json ? errlog::FormatJson(rec, index) : errlog::FormatText(rec, index);
+            // Text blocks are set apart by an empty line, JSON objects one a line.
+            const char* before = !json && received != 0 ? "\n" : "";
+            const char* after = json ? "\n" : "";
+            ++received;
+            if (std::fputs(before, stdout) < 0 || std::fputs(text.c_str(), stdout) < 0 ||
+                std::fputs(after, stdout) < 0 || std::fflush(stdout) != 0) {
+                outputFailed = true;
+            }
+        };
         SetOnMessage([&](TMsg& msg, bool& handled) {
             if (msg.Message != ItemSent || msg.LParam != receiver->ChannelId) {
                 return;
@@ -128,17 +149,7 @@ int main(int argc, char** argv) {
                              msg.WParam);
                 return;
             }
-            const auto index = static_cast<std::size_t>(received);
-            const std::string text =
-                json ? errlog::FormatJson(rec, index) : errlog::FormatText(rec, index);
-            // Text blocks are set apart by an empty line, JSON objects one a line.
-            const char* before = !json && received != 0 ? "\n" : "";
-            const char* after = json ? "\n" : "";
-            ++received;
-            if (std::fputs(before, stdout) < 0 || std::fputs(text.c_str(), stdout) < 0 ||
-                std::fputs(after, stdout) < 0 || std::fflush(stdout) != 0) {
-                outputFailed = true;
-            }
+            print(rec);
         });
         receiver->POpen(ChannelTrace, ChannelTraceAll, LogToFile, 1, Slots, "U_ERROR");
     } catch (const std::exception& error) {
@@ -167,7 +178,17 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "tavimo-errmon: %s\n", error.what());
         }
     }
+    // Senders learn that the monitor stops when their posts start failing;
+    // what they handed over before that is printed, not dropped.
+    CloseThreadQueue();
     SetOnMessage(nullptr);
+    if (!outputFailed) {
+        TakeRemainingItems(*receiver, [&](const std::byte* item) {
+            TErrorRec rec{};
+            std::memcpy(&rec, item, sizeof rec);
+            print(rec);
+        });
+    }
     DoneUnitU_msg();
     return outputFailed ? 1 : 0;
 }
