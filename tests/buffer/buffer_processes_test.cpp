@@ -9,6 +9,7 @@
 
 #include "framework/u_buffer/u_buffer.h"
 #include "platform/filemap/file_mapping.h"
+#include "tests/support/child_process.h"
 
 #include <gtest/gtest.h>
 
@@ -155,18 +156,16 @@ TEST(BufferProcesses, FourSendersOneReceiver) {
         std::vector<pid_t>& pids;
         ~Reaper() {
             for (pid_t pid : pids) {
-                ::kill(pid, SIGKILL);
-                ::waitpid(pid, nullptr, 0);
+                testing::KillChild(pid);
             }
         }
     } reaper{children};
     for (std::uint32_t s = 0; s < Senders; ++s) {
-        pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
+        const pid_t pid = testing::StartChild([&, s] {
             ::close(fds[0]);
-            ::_exit(RunSender(s, name, fds[1], view.Data(), view.Size()));
-        }
+            return RunSender(s, name, fds[1], view.Data(), view.Size());
+        });
+        ASSERT_GE(pid, 0);
         children.push_back(pid);
     }
     ::close(fds[1]);
@@ -205,9 +204,7 @@ TEST(BufferProcesses, FourSendersOneReceiver) {
         }
     }
     for (pid_t pid : children) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(testing::WaitChild(pid), 0) << "sender " << pid;
     }
     children.clear();
     ::close(fds[0]);

@@ -76,8 +76,9 @@ TEST_F(BufferTest, FAllocLaysOutTheHeaderToTheByte) {
     EXPECT_EQ(block.U8(SlotInUse(1)), 1);
 }
 
-// The worked examples: each row builds a buffer, acts, and names the outcome
-// of the last traced step (when it has one) and what must hold afterwards.
+// The worked examples, one table per operation: each row builds a buffer,
+// acts, and names the outcome of the last traced step (when it has one) and
+// what must hold afterwards.
 struct Env {
     TOBuffer buf;
     Block block{SharedBlockSize(64, 16)};
@@ -103,8 +104,27 @@ struct Row {
     std::function<void(Env&)> check;
 };
 
-TEST_F(BufferTest, EdgeCases) {
-    const std::vector<Row> rows = {
+// Runs the rows of one operation's table.
+void RunRows(const std::vector<Row>& rows) {
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Env env;
+        TPError result = row.act(env);
+        if (row.outcome) {
+            ASSERT_NE(result, nullptr);
+            EXPECT_EQ(result, static_cast<TPError>(&env.buf));
+            EXPECT_EQ(result->Code, (*row.outcome)[0]);
+            EXPECT_EQ(result->SubCode, (*row.outcome)[1]);
+            EXPECT_EQ(env.buf.TracePath.Length, 0); // emptied by every report
+        }
+        if (row.check) {
+            row.check(env);
+        }
+    }
+}
+
+TEST_F(BufferTest, PinitBoundsAndModes) {
+    RunRows({
         {"1100 slots proceed",
          [](Env& e) {
              e.buf.Pinit(0, 0, 0, 1100, 8, Local, e.perr);
@@ -180,6 +200,11 @@ TEST_F(BufferTest, EdgeCases) {
              EXPECT_EQ(e.buf.Mode, Subscriber);
              EXPECT_EQ(e.buf.ObjClass.Length, 0);
          }},
+    });
+}
+
+TEST_F(BufferTest, FAddSubscriberStopsAt200) {
+    RunRows({
         {"subscriber limit 200",
          [](Env& e) {
              e.Shared(4, 16);
@@ -190,6 +215,11 @@ TEST_F(BufferTest, EdgeCases) {
              return static_cast<TPError>(nullptr);
          },
          std::nullopt, [](Env& e) { EXPECT_EQ(e.block.U8(HdrSubscribers), 200); }},
+    });
+}
+
+TEST_F(BufferTest, FFindFreeHandsOutTheFirstFreeSlot) {
+    RunRows({
         {"FFindFree hands out 0, 1, then 0 again after FKillItem(0)",
          [](Env& e) {
              e.Shared(4, 16);
@@ -200,6 +230,17 @@ TEST_F(BufferTest, EdgeCases) {
              return p;
          },
          std::array{0, 0}, [](Env& e) { EXPECT_EQ(e.block.U16(HdrUsedCount), 2); }},
+        {"a full buffer hands out nothing",
+         [](Env& e) {
+             e.Shared(2, 16);
+             e.Reserve();
+             e.Reserve();
+             std::byte* item = e.block.Data();
+             EXPECT_EQ(e.buf.FFindFree(item), 0);
+             EXPECT_EQ(item, nullptr);
+             return static_cast<TPError>(nullptr);
+         },
+         std::nullopt, [](Env& e) { EXPECT_EQ(e.block.U16(HdrUsedCount), 2); }},
         {"FFindFree passes over a slot that has no item",
          [](Env& e) {
              e.Shared(4, 16);
@@ -216,17 +257,11 @@ TEST_F(BufferTest, EdgeCases) {
              EXPECT_EQ(e.block.U8(SlotInUse(0)), 0);
              EXPECT_EQ(e.block.U16(HdrUsedCount), 1);
          }},
-        {"a full buffer hands out nothing",
-         [](Env& e) {
-             e.Shared(2, 16);
-             e.Reserve();
-             e.Reserve();
-             std::byte* item = e.block.Data();
-             EXPECT_EQ(e.buf.FFindFree(item), 0);
-             EXPECT_EQ(item, nullptr);
-             return static_cast<TPError>(nullptr);
-         },
-         std::nullopt, [](Env& e) { EXPECT_EQ(e.block.U16(HdrUsedCount), 2); }},
+    });
+}
+
+TEST_F(BufferTest, FSendItemAcceptsOnlyReservedSlots) {
+    RunRows({
         {"FSendItem twice",
          [](Env& e) {
              e.Shared(4, 16);
@@ -258,6 +293,11 @@ TEST_F(BufferTest, EdgeCases) {
              return e.buf.FSendItem(3);
          },
          std::array{6, 5}, nullptr},
+    });
+}
+
+TEST_F(BufferTest, FKillItemFreesOnlySlotsInUse) {
+    RunRows({
         {"FKillItem on a free slot",
          [](Env& e) {
              e.Shared(4, 16);
@@ -284,6 +324,11 @@ TEST_F(BufferTest, EdgeCases) {
              EXPECT_EQ(e.block.U32(SlotItem(0)), 8818U);
              EXPECT_EQ(e.block.U16(HdrUsedCount), 0);
          }},
+    });
+}
+
+TEST_F(BufferTest, FRestorBootStateClearsTheSlots) {
+    RunRows({
         {"FRestorBootState after three reservations",
          [](Env& e) {
              e.Shared(8, 16);
@@ -311,6 +356,11 @@ TEST_F(BufferTest, EdgeCases) {
              return e.buf.FRestorBootState();
          },
          std::array{8, 2}, [](Env& e) { EXPECT_EQ(e.buf.Text.view(), "_PtGlobalMem"); }},
+    });
+}
+
+TEST_F(BufferTest, FAllocRefusesWhatItCannotLayOut) {
+    RunRows({
         {"FAlloc on a local buffer",
          [](Env& e) {
              e.buf.Pinit(0, 0, 0, 4, 16, Local, e.perr);
@@ -329,6 +379,11 @@ TEST_F(BufferTest, EdgeCases) {
              return e.buf.FAlloc(e.block.Data(), 8818 + 63 * 16);
          },
          std::array{6, 5}, [](Env& e) { EXPECT_EQ(e.block.U8(HdrReady), 0); }},
+    });
+}
+
+TEST_F(BufferTest, FSubscribeRefusesWhatItCannotUse) {
+    RunRows({
         {"FSubscribe without memory",
          [](Env& e) {
              e.buf.Pinit(0, 0, 0, 0, 0, Subscriber, e.perr);
@@ -341,6 +396,11 @@ TEST_F(BufferTest, EdgeCases) {
              return e.buf.FSubscribe(e.block.Data() + 2, e.block.Size() - 2);
          },
          std::array{6, 5}, [](Env& e) { EXPECT_EQ(e.buf.PtGlobalMem_, nullptr); }},
+    });
+}
+
+TEST_F(BufferTest, PDoneVirtReleasesOnlyItsOwnHeader) {
+    RunRows({
         {"PDoneVirt on a local buffer releases its header",
          [](Env& e) {
              e.buf.Pinit(0, 0, 0, 4, 16, Local, e.perr);
@@ -392,23 +452,7 @@ TEST_F(BufferTest, EdgeCases) {
              return static_cast<TPError>(&e.buf);
          },
          std::array{77, 0}, nullptr},
-    };
-
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        Env env;
-        TPError result = row.act(env);
-        if (row.outcome) {
-            ASSERT_NE(result, nullptr);
-            EXPECT_EQ(result, static_cast<TPError>(&env.buf));
-            EXPECT_EQ(result->Code, (*row.outcome)[0]);
-            EXPECT_EQ(result->SubCode, (*row.outcome)[1]);
-            EXPECT_EQ(env.buf.TracePath.Length, 0); // emptied by every report
-        }
-        if (row.check) {
-            row.check(env);
-        }
-    }
+    });
 }
 
 // A header laid out by someone else: the subscriber takes counts and sizes

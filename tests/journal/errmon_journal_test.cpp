@@ -4,6 +4,7 @@
 #include "framework/u_error/u_error.h"
 #include "framework/u_msg/error_msg.h"
 #include "tests/journal/journal_fixture.h"
+#include "tests/messaging/errmon_process.h"
 #include "tests/messaging/scenario.h"
 
 #include <chrono>
@@ -14,8 +15,6 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace tavimo {
 namespace {
@@ -57,7 +56,7 @@ const std::string TextUtf8 = "Stra\xC3\x9F"
 // a control byte and a terminal escape.
 const std::string ControlText = "Zeile 1\nTAVIMO_CODE=99\nPRIORITY=0\x01\x1B[2J";
 
-// How the monitor runs: its command line, how many records the program
+// How the monitor runs: its arguments, how many records the program
 // reports (1 to 3), and whether the program opens its queue only after the
 // monitor's first offer, as a program started later does.
 struct MonitorRun {
@@ -102,38 +101,28 @@ void ReportThroughMonitor(
         MsgHookEnabled = true;
         PInstallMsgHook();
     }
-    int out[2];
-    c.Expect(pipe(out) == 0, "no pipe");
-    const pid_t monitor = fork();
-    if (monitor == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        const int err = open("errmon.err", O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(err, STDERR_FILENO);
-        close(out[0]);
-        close(out[1]);
-        std::vector<char*> argv;
-        for (std::string& arg : run.args) {
-            argv.push_back(arg.data());
-        }
-        argv.push_back(nullptr);
-        fexecve(exe, argv.data(), environ);
-        _exit(127);
-    }
-    close(out[1]);
+    // The monitor's standard error goes to a file the scenario reads.
+    const int err = open("errmon.err", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int savedErr = dup(STDERR_FILENO);
+    dup2(err, STDERR_FILENO);
+    const auto [monitor, output] = testing::StartErrMon(exe, run.args);
+    dup2(savedErr, STDERR_FILENO);
+    close(savedErr);
+    close(err);
+    c.Expect(monitor > 0 && output >= 0, "cannot start the monitor");
     if (run.programStartsLater) {
         std::this_thread::sleep_for(std::chrono::seconds(1)); // the first offer finds no queue
         OpenApplicationQueue();
         MsgHookEnabled = true;
         PInstallMsgHook();
     }
-    if (!PumpUntil([] { return ErrorChannelMsg->Linked; }, 15) &&
-        !testing::Listed(GetCurrentThreadId())) {
-        kill(monitor, SIGKILL);
-        testing::WaitChild(monitor);
-        c.Skip("this user runs more than 30 processes: the task list does not list this one");
+    PumpUntil([] { return ErrorChannelMsg->Linked; }, 15);
+    c.Expect(ErrorChannelMsg->Linked, "the error channel did not link to the monitor");
+    if (!ErrorChannelMsg->Linked) {
+        close(output);
+        testing::KillChild(monitor);
         return;
     }
-    c.Expect(ErrorChannelMsg->Linked, "the error channel did not link to the monitor");
 
     TErrorRec unit{};
     InitUnitError(unit, "", "U_TaskL");
@@ -154,8 +143,8 @@ void ReportThroughMonitor(
     }
 
     bool complete = false;
-    const std::string printed = ReadRecords(out[0], monitor, run.records, complete);
-    close(out[0]);
+    const std::string printed = ReadRecords(output, monitor, run.records, complete);
+    close(output);
     if (!complete) {
         kill(monitor, SIGKILL);
     }
@@ -179,7 +168,7 @@ testing::ScenarioResult RunMonitorScenario(
 
 TEST_F(JournalTest, ErrmonWritesEachRecordAsOneEntryWithEveryField) {
     const auto result =
-        RunMonitorScenario(30, {{"tavimo-errmon", "--journal", "--count", "3"}},
+        RunMonitorScenario(30, {{"--journal", "--count", "3"}},
                            [](Checks& c, const std::string& printed, const std::string& errors) {
                                c.Expect(printed.find("record 3") != std::string::npos,
                                         "the monitor printed less than three records:\n" + printed);
@@ -243,7 +232,7 @@ TEST_F(JournalTest, ErrmonWritesEachRecordAsOneEntryWithEveryField) {
 
 TEST_F(NoJournalTest, ErrmonSaysOnceThatThereIsNoJournalAndGoesOnPrinting) {
     const auto result = RunMonitorScenario(
-        31, {{"tavimo-errmon", "--journal", "--count", "2"}, 2},
+        31, {{"--journal", "--count", "2"}, 2},
         [](Checks& c, const std::string& printed, const std::string& errors) {
             c.Expect(printed.find("record 1") != std::string::npos &&
                          printed.find("record 2") != std::string::npos,
@@ -271,15 +260,17 @@ std::vector<std::string> UnitCommand() {
     }
     std::istringstream words(line.substr(std::string("ExecStart=").size()));
     std::vector<std::string> args;
+    std::string program;
+    words >> program;
     for (std::string word; words >> word;) {
-        args.push_back(args.empty() ? "tavimo-errmon" : word);
+        args.push_back(word);
     }
     return args;
 }
 
 TEST_F(JournalTest, TheUserUnitsMonitorReachesProgramsStartedLater) {
     const std::vector<std::string> command = UnitCommand();
-    ASSERT_GE(command.size(), 2U);
+    ASSERT_FALSE(command.empty());
     const auto result = RunMonitorScenario(
         32, {command, 1, true}, [](Checks& c, const std::string& printed, const std::string&) {
             c.Expect(printed.find("record 1") != std::string::npos,

@@ -2,7 +2,7 @@
 
 #include "platform/automation/automation.h"
 #include "platform/automation/name_server.h"
-#include "tests/messaging/child_process.h"
+#include "tests/support/child_process.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -3,6 +3,7 @@
 
 #include "framework/u_error/u_error.h"
 #include "framework/u_msg/error_msg.h"
+#include "tests/messaging/errmon_process.h"
 #include "tests/messaging/scenario.h"
 
 #include <csignal>
@@ -10,8 +11,6 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace tavimo {
 namespace {
@@ -29,38 +28,17 @@ TEST(ErrMon, PrintsEachRecordThatTheErrorChannelSends) {
         OpenApplicationQueue();
         MsgHookEnabled = true;
         PInstallMsgHook();
-        int out[2];
-        c.Expect(pipe(out) == 0, "no pipe");
-        const pid_t monitor = fork();
-        if (monitor == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            close(out[0]);
-            close(out[1]);
-            char name[] = "tavimo-errmon";
-            char count[] = "--count";
-            char two[] = "2";
-            char* argv[] = {name, count, two, nullptr};
-            fexecve(exe, argv, environ);
-            _exit(127);
-        }
-        close(out[1]);
-        if (!PumpUntil([] { return ErrorChannelMsg->Linked; }) &&
-            !testing::Listed(GetCurrentThreadId())) {
-            kill(monitor, SIGKILL);
-            testing::WaitChild(monitor);
-            c.Skip("this user runs more than 30 processes: the task list does not list this one");
+        const auto [monitor, output] = testing::StartErrMon(exe, {"--count", "2"});
+        c.Expect(monitor > 0 && output >= 0, "cannot start the monitor");
+        PumpUntil([] { return ErrorChannelMsg->Linked; });
+        c.Expect(ErrorChannelMsg->Linked &&
+                     ErrorChannelMsg->ReceiverThread == static_cast<std::uint32_t>(monitor),
+                 "the error channel did not link to the monitor");
+        if (!ErrorChannelMsg->Linked) {
+            close(output);
+            testing::KillChild(monitor);
             return;
         }
-        if (ErrorChannelMsg->Linked &&
-            ErrorChannelMsg->ReceiverThread != static_cast<std::uint32_t>(monitor)) {
-            // Only without a user of its own (not root): another test's receiver
-            // on channel 2 made its offer first.
-            kill(monitor, SIGKILL);
-            testing::WaitChild(monitor);
-            c.Skip("another receiver on channel 2 offered first");
-            return;
-        }
-        c.Expect(ErrorChannelMsg->Linked, "the error channel did not link to the monitor");
         TErrorRec first{};
         InitUnitError(first, "", "U_TEST");
         first.Err2File = 0;
@@ -68,8 +46,8 @@ TEST(ErrMon, PrintsEachRecordThatTheErrorChannelSends) {
         TErrorRec second = first;
         ReportError(0, second, 10, 6, "second failure");
         bool complete = false;
-        const std::string printed = testing::ReadToEnd(out[0], 10, complete);
-        close(out[0]);
+        const std::string printed = testing::ReadToEnd(output, 10, complete);
+        close(output);
         if (!complete) {
             kill(monitor, SIGKILL);
         }
@@ -84,11 +62,7 @@ TEST(ErrMon, PrintsEachRecordThatTheErrorChannelSends) {
         c.Expect(printed.find("U_TEST") != std::string::npos, "unit missing:\n" + printed);
     });
     close(exe);
-    if (!result.skip.empty()) {
-        GTEST_SKIP() << result.skip;
-    }
-    EXPECT_EQ(result.failures, "");
-    EXPECT_EQ(result.exitCode, 0);
+    testing::ExpectScenario(result);
 }
 
 } // namespace

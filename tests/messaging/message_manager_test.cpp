@@ -26,6 +26,7 @@ namespace tavimo {
 namespace {
 
 using testing::Checks;
+using testing::ExpectScenario;
 using testing::PumpUntil;
 using testing::RunScenario;
 using testing::ScenarioDialogs;
@@ -43,14 +44,6 @@ private:
     UWord itemSize_;
     std::uint8_t channel_;
 };
-
-void ExpectScenario(const testing::ScenarioResult& result) {
-    if (!result.skip.empty()) {
-        GTEST_SKIP() << result.skip;
-    }
-    EXPECT_EQ(result.failures, "");
-    EXPECT_EQ(result.exitCode, 0);
-}
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -112,16 +105,10 @@ TEST(MessageManager, SenderLinksToTheOfferTakesItsBufferAndSendsItemsIntact) {
             }
             return bad == 0 ? 0 : 4;
         });
-        if (!PumpUntil([&] { return sender.Linked; }) && !testing::Listed(GetCurrentThreadId())) {
-            kill(receiver, SIGKILL);
-            WaitChild(receiver);
-            c.Skip("this user runs more than 30 processes: the task list does not list the sender");
-            return;
-        }
+        PumpUntil([&] { return sender.Linked; });
         c.Expect(sender.Linked, "the sender did not link");
         if (!sender.Linked) {
-            kill(receiver, SIGKILL);
-            WaitChild(receiver);
+            testing::KillChild(receiver);
             return;
         }
         c.Expect(sender.Buffer_.Count == 10, "slot count not taken from the receiver");
@@ -180,11 +167,7 @@ TEST(MessageManager, OfferCarriesTheHandlesLowWordAndTheChannel) {
         });
         receiver.PNotifyTasks(3);
         receiver.PNotifyTasks(65537);
-        if (!PumpUntil([&] { return offers.size() >= 2; }, 3) &&
-            !testing::Listed(GetCurrentThreadId())) {
-            c.Skip("this user runs more than 30 processes: the task list does not list this one");
-            return;
-        }
+        PumpUntil([&] { return offers.size() >= 2; }, 3);
         c.Expect(offers.size() == 2, "expected one offer per notification to this process");
         if (offers.size() == 2) {
             c.Expect(offers[0].WParam == 196610u, "handle 3, channel 2 must give 196610");
@@ -241,23 +224,14 @@ TEST(ErrorChannel, CarriesRecordsToTheReceiverAndFallsBackToTheLogFile) {
             return ok ? 0 : 1;
         });
         close(items[1]);
-        if (!PumpUntil([] { return ErrorChannelMsg->Linked; }) &&
-            !testing::Listed(GetCurrentThreadId())) {
-            kill(receiver, SIGKILL);
-            WaitChild(receiver);
-            c.Skip("this user runs more than 30 processes: the task list does not list the sender");
+        PumpUntil([] { return ErrorChannelMsg->Linked; });
+        c.Expect(ErrorChannelMsg->Linked &&
+                     ErrorChannelMsg->ReceiverThread == static_cast<std::uint32_t>(receiver),
+                 "the error channel did not link to the receiver");
+        if (!ErrorChannelMsg->Linked) {
+            testing::KillChild(receiver);
             return;
         }
-        if (ErrorChannelMsg->Linked &&
-            ErrorChannelMsg->ReceiverThread != static_cast<std::uint32_t>(receiver)) {
-            // Only without a user of its own (not root): another test's receiver
-            // on channel 2 made its offer first.
-            kill(receiver, SIGKILL);
-            testing::WaitChild(receiver);
-            c.Skip("another receiver on channel 2 offered first");
-            return;
-        }
-        c.Expect(ErrorChannelMsg->Linked, "the error channel did not link");
 
         std::array<TErrorRec, 3> sent{};
         std::string expected;
@@ -294,38 +268,39 @@ TEST(ErrorChannel, CarriesRecordsToTheReceiverAndFallsBackToTheLogFile) {
     }));
 }
 
-TEST(ErrorChannel, ReceiverWithItemsSmallerThanARecordGetsNone) {
-    ExpectScenario(RunScenario(6, [](Checks& c) {
-        OpenApplicationQueue();
-        MsgHookEnabled = true;
-        PInstallMsgHook();
-        const pid_t receiver = StartChild([] {
+TEST(ErrorChannel, ReceiverWithItemsSmallerThanARecordGetsNoneAndTheUserIsTold) {
+    for (const UWord itemSize : {UWord{100}, UWord{0}}) {
+        SCOPED_TRACE(itemSize);
+        ExpectScenario(RunScenario(itemSize == 0 ? 7 : 6, [itemSize](Checks& c) {
             OpenApplicationQueue();
-            TestMsg small(100, 2);
-            small.Name = "Small";
-            bool done = false;
-            SetOnMessage([&done](TMsg& m, bool&) { done = done || m.Message == 2000; });
-            small.POpen(0, 0, 1, 1, 5, "U_ERROR");
-            // Returns, releasing the buffer, when told to or after a while.
-            PumpUntil([&done] { return done; });
-            return 0;
-        });
-        if (!PumpUntil([] { return ErrorChannelMsg->Linked; }) &&
-            !testing::Listed(GetCurrentThreadId())) {
-            kill(receiver, SIGKILL);
-            WaitChild(receiver);
-            c.Skip("this user runs more than 30 processes: the task list does not list this one");
-            return;
-        }
-        c.Expect(ErrorChannelMsg->Linked && ErrorChannelMsg->Buffer_.ItemSize == 100,
-                 "did not link to the small buffer");
-        TErrorRec rec{};
-        const std::string bytes = Report(rec, 0, 8, "too big for the item");
-        c.Expect(ReadFile(ErrorLogName(rec)) == bytes, "the record is not in the log file");
-        c.Expect(ErrorChannelMsg->Buffer_.PtGlobalMem_->UsedCount == 0, "a slot was reserved");
-        PostThreadMessageA(ErrorChannelMsg->ReceiverThread, 2000, 0, 0);
-        c.Expect(WaitChild(receiver) == 0, "the receiver did not end");
-    }));
+            MsgHookEnabled = true;
+            PInstallMsgHook();
+            const pid_t receiver = StartChild([itemSize] {
+                OpenApplicationQueue();
+                TestMsg small(itemSize, 2);
+                small.Name = "Small";
+                bool done = false;
+                SetOnMessage([&done](TMsg& m, bool&) { done = done || m.Message == 2000; });
+                small.POpen(0, 0, 1, 1, 5, "U_ERROR");
+                // Returns, releasing the buffer, when told to or after a while.
+                PumpUntil([&done] { return done; });
+                return 0;
+            });
+            PumpUntil([] { return ErrorChannelMsg->Linked; });
+            c.Expect(ErrorChannelMsg->Linked && ErrorChannelMsg->Buffer_.ItemSize == itemSize,
+                     "did not link to the small buffer");
+            TErrorRec rec{};
+            const std::string bytes = Report(rec, 0, 8, "too big for the item");
+            c.Expect(ReadFile(ErrorLogName(rec)) == bytes, "the record is not in the log file");
+            c.Expect(ScenarioDialogs().Messages() == std::vector<std::string>{MsgBufferFull},
+                     "the user was not told that the buffer has no room for the record");
+            c.Expect(ErrorChannelMsg->Buffer_.PtGlobalMem_ != nullptr &&
+                         ErrorChannelMsg->Buffer_.PtGlobalMem_->UsedCount == 0,
+                     "a slot was reserved");
+            PostThreadMessageA(ErrorChannelMsg->ReceiverThread, 2000, 0, 0);
+            c.Expect(WaitChild(receiver) == 0, "the receiver did not end");
+        }));
+    }
 }
 
 // The program's own start-up where it is built (with the window), else the

@@ -1,7 +1,7 @@
 // The Qt event loop hands thread messages to the application's hook.
 
-#include "tests/messaging/child_process.h"
 #include "tests/messaging/notifier_loop.h"
+#include "tests/support/child_process.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -1,12 +1,15 @@
 #pragma once
 // A scenario between real processes, run apart from the test runner: in a
-// child process in a fresh current directory, and, when the tests run as root,
-// under a user id of its own. The task list then lists only the scenario's
-// processes (it lists the calling user's processes, at most 30), the thread
-// queues, the name server's table and the shared mappings are that user's,
-// and two scenarios that run at once never answer each other's link offers.
+// child process in a fresh current directory, under a user id of its own. The
+// task list then lists only the scenario's processes (it lists the calling
+// user's processes, at most 30), the thread queues, the name server's table and
+// the shared mappings are that user's, and two scenarios that run at once never
+// answer each other's link offers. Taking another user id needs root; without
+// it the scenario is skipped, since the user's other processes and other tests'
+// receivers would then decide what the scenario sees.
 //
 // The child reports each failed check as a line of text; the test prints them.
+// Every failed step of the product is a failed check, never a skip.
 
 #include "framework/u_buffer/u_buffer.h"
 #include "framework/u_msg/error_msg.h"
@@ -14,13 +17,14 @@
 #include "framework/u_taskl/task_list.h"
 #include "framework/u_taskl/u_taskl.h"
 #include "platform/core/scripted_dialogs.h"
-#include "tests/messaging/child_process.h"
+#include "tests/support/child_process.h"
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <string>
 #include <unistd.h>
@@ -34,10 +38,7 @@ public:
             failures += what + "\n";
         }
     }
-    // The scenario cannot run here (reported as a skip, not a failure).
-    void Skip(const std::string& why) { skip = why; }
     std::string failures;
-    std::string skip;
 };
 
 struct ScenarioResult {
@@ -66,29 +67,24 @@ inline bool PumpUntil(const std::function<bool()>& done, int seconds = 10) {
     return true;
 }
 
-// True when the task list lists `thread` as the first thread of a task.
-inline bool Listed(ThreadId thread) {
-    const TaskNameList* names = MsgTaskList->FGetTaskNameList_();
-    const std::size_t count = names == nullptr ? 0 : names->size();
-    return std::find(MsgTaskList->TaskThreadIds.begin(),
-                     MsgTaskList->TaskThreadIds.begin() + static_cast<long>(count),
-                     thread) != MsgTaskList->TaskThreadIds.begin() + static_cast<long>(count);
-}
-
-// Runs `body` in a child: user id 47000 + `slot` when root, a fresh current
-// directory, scripted message boxes, and the units started by `start`.
+// Runs `body` in a child: user id 47000 + `slot`, a fresh current directory,
+// scripted message boxes, and the units started by `start`. Skipped (with the
+// reason in `skip`) when this process may not take another user id.
 inline ScenarioResult RunScenario(unsigned slot, const std::function<void(Checks&)>& body,
                                   const std::function<void()>& start = StartFrameworkUnits) {
+    ScenarioResult result;
+    if (geteuid() != 0) {
+        result.skip = "needs root, to run the scenario under a user id of its own";
+        return result;
+    }
     char tmpl[] = "/tmp/tavimo-scenario-XXXXXX";
     const char* dir = mkdtemp(tmpl);
-    ScenarioResult result;
     if (dir == nullptr) {
         result.failures = "no temporary directory";
         return result;
     }
-    const bool root = geteuid() == 0;
     const uid_t uid = 47000 + slot;
-    if (root && chown(dir, uid, uid) != 0) {
+    if (chown(dir, uid, uid) != 0) {
         result.failures = "cannot hand the directory to the scenario's user";
         return result;
     }
@@ -101,7 +97,7 @@ inline ScenarioResult RunScenario(unsigned slot, const std::function<void(Checks
     const pid_t child = StartChild([&] {
         close(report[0]);
         Checks checks;
-        if (root && (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0)) {
+        if (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0) {
             checks.Expect(false, "cannot switch to the scenario's user");
         } else if (chdir(where.c_str()) != 0) {
             checks.Expect(false, "cannot enter the scenario's directory");
@@ -110,8 +106,7 @@ inline ScenarioResult RunScenario(unsigned slot, const std::function<void(Checks
             start();
             body(checks);
         }
-        const std::string text = checks.skip.empty() ? checks.failures : "SKIP " + checks.skip;
-        (void)!write(report[1], text.data(), text.size());
+        (void)!write(report[1], checks.failures.data(), checks.failures.size());
         close(report[1]);
         return checks.failures.empty() ? 0 : 1;
     });
@@ -123,14 +118,19 @@ inline ScenarioResult RunScenario(unsigned slot, const std::function<void(Checks
     }
     close(report[0]);
     result.exitCode = WaitChild(child);
-    if (text.rfind("SKIP ", 0) == 0) {
-        result.skip = text.substr(5);
-    } else {
-        result.failures = text;
-    }
+    result.failures = text;
     std::error_code ignored;
     std::filesystem::remove_all(where, ignored);
     return result;
+}
+
+// The scenario's verdict as the test's: its failed checks, or its skip.
+inline void ExpectScenario(const ScenarioResult& result) {
+    if (!result.skip.empty()) {
+        GTEST_SKIP() << result.skip;
+    }
+    EXPECT_EQ(result.failures, "");
+    EXPECT_EQ(result.exitCode, 0);
 }
 
 // Reads `fd` to its end; gives up after `seconds` without data (so that a

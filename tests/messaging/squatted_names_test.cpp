@@ -5,6 +5,7 @@
 
 #include "platform/filemap/file_mapping.h"
 #include "tests/messaging/errmon_run.h"
+#include "tests/support/child_process.h"
 #include "tests/support/other_user.h"
 #include "tests/support/temp_dir.h"
 

@@ -5,7 +5,7 @@
 #include "platform/core/scripted_dialogs.h"
 #include "platform/threadmsg/thread_messages.h"
 #include "platform/threadmsg/user_runtime_dir.h"
-#include "tests/messaging/child_process.h"
+#include "tests/support/child_process.h"
 
 #include <cerrno>
 #include <chrono>

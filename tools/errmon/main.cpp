@@ -11,6 +11,11 @@
 // systemd journal (journal_entry.h); without a journal it says so once and
 // goes on printing.
 //
+// On stopping it first closes its queue, so that senders post to it no more
+// and keep their next records in their log files, then prints every record
+// already handed over in its buffer (with --count N that may be more than N):
+// no record a sender handed over is dropped.
+//
 // Exit status: 0 after SIGINT or SIGTERM or N records; 1 the receiver could
 // not be opened or standard output failed; 2 wrong usage.
 
@@ -24,7 +29,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -115,6 +122,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<TCErrorMsg> receiver;
     long received = 0;
     bool outputFailed = false;
+    std::function<void(const TErrorRec&)> print;
     try {
         InitUnitU_BUFFER();
         InitUnitU_TaskL();
@@ -124,19 +132,7 @@ int main(int argc, char** argv) {
         // One mapping per monitor: a second monitor must not lay its header
         // over the first one's.
         receiver->Name = ShortString("ErrMon" + std::to_string(getpid()));
-        SetOnMessage([&](TMsg& msg, bool& handled) {
-            if (msg.Message != ItemSent || msg.LParam != receiver->ChannelId) {
-                return;
-            }
-            handled = true;
-            TErrorRec rec{};
-            if (!TakeSentItem(*receiver, static_cast<UWord>(msg.WParam),
-                              reinterpret_cast<std::byte*>(&rec))) {
-                std::fprintf(stderr,
-                             "tavimo-errmon: ItemSent for slot %u, which holds no sent item\n",
-                             msg.WParam);
-                return;
-            }
+        print = [&](const TErrorRec& rec) {
             const auto index = static_cast<std::size_t>(received);
             const std::string text =
                 json ? errlog::FormatJson(rec, index) : errlog::FormatText(rec, index);
@@ -151,6 +147,21 @@ int main(int argc, char** argv) {
             if (journal) {
                 journal->Write(rec);
             }
+        };
+        SetOnMessage([&](TMsg& msg, bool& handled) {
+            if (msg.Message != ItemSent || msg.LParam != receiver->ChannelId) {
+                return;
+            }
+            handled = true;
+            TErrorRec rec{};
+            if (!TakeSentItem(*receiver, static_cast<UWord>(msg.WParam),
+                              reinterpret_cast<std::byte*>(&rec))) {
+                std::fprintf(stderr,
+                             "tavimo-errmon: ItemSent for slot %u, which holds no sent item\n",
+                             msg.WParam);
+                return;
+            }
+            print(rec);
         });
         receiver->POpen(ChannelTrace, ChannelTraceAll, LogToFile, 1, Slots, "U_ERROR");
     } catch (const std::exception& error) {
@@ -179,7 +190,17 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "tavimo-errmon: %s\n", error.what());
         }
     }
+    // Senders learn that the monitor stops when their posts start failing;
+    // what they handed over before that is printed, not dropped.
+    CloseThreadQueue();
     SetOnMessage(nullptr);
+    if (!outputFailed) {
+        TakeRemainingItems(*receiver, [&](const std::byte* item) {
+            TErrorRec rec{};
+            std::memcpy(&rec, item, sizeof rec);
+            print(rec);
+        });
+    }
     DoneUnitU_msg();
     if (journal && journal->Failures() != 0) {
         std::fprintf(stderr, "tavimo-errmon: %zu of %ld records not written to the journal\n",

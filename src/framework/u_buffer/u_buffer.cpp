@@ -90,6 +90,10 @@ TOBuffer::TOBuffer() noexcept : TErrorRec{} {}
 TOBuffer::~TOBuffer() = default;
 
 TPError TOBuffer::Report(TErrorCode outcome, const char* text) {
+    // Whatever the operation concluded, it concluded it from zeros.
+    if (FBlockLost()) {
+        return ReportError(0, *this, ErrBlockLost, TextBlockLost);
+    }
     return ReportError(0, *this, outcome, text);
 }
 
@@ -115,6 +119,8 @@ void TOBuffer::ReleaseLocal() noexcept {
 }
 
 void TOBuffer::Detach() noexcept {
+    Owners_.reset();
+    Guard_.reset();
     PtGlobalMem_ = nullptr;
     ViewSize_ = 0;
     Capacity_ = 0;
@@ -206,7 +212,8 @@ TPError TOBuffer::FAlloc(void* Pt, std::size_t ViewSize) {
     if (Pt == nullptr || !Aligned(Pt) || ViewSize < SharedExtent(Count, ItemSize)) {
         return Report(ErrNoMemory);
     }
-    ReleaseLocal();
+    Detach();
+    Guard_ = std::make_unique<ViewGuard>(Pt, ViewSize);
     PtGlobalMem_ = static_cast<TGlobalMem*>(Pt);
     ViewSize_ = ViewSize;
     Capacity_ = Count;
@@ -235,6 +242,7 @@ TPError TOBuffer::FSubscribe(void* Pt, std::size_t ViewSize) {
     // The reference is kept even when the header turns out unusable; until a
     // check succeeds the buffer touches nothing behind it.
     Detach();
+    Guard_ = std::make_unique<ViewGuard>(Pt, ViewSize);
     PtGlobalMem_ = static_cast<TGlobalMem*>(Pt);
     std::byte* base = Base();
     if (ViewSize < GlobalMemHeaderSize ||
@@ -271,15 +279,49 @@ bool TOBuffer::FAddSubscriber() {
     return false;
 }
 
+void TOBuffer::PRemoveSubscriber() {
+    if (!HeaderUsable()) {
+        return;
+    }
+    auto subscribers = At<std::uint8_t>(Base(), OffSubscribers);
+    std::uint8_t seen = subscribers.load(Relaxed);
+    while (seen > 0) {
+        if (subscribers.compare_exchange_weak(seen, static_cast<std::uint8_t>(seen - 1), Relaxed)) {
+            return;
+        }
+    }
+}
+
+void TOBuffer::PLeave() noexcept {
+    if (!OwnsHeader()) {
+        Detach();
+    }
+}
+
+void TOBuffer::PUseSlotOwners(int fd) {
+    Owners_ = std::make_unique<SlotOwners>(fd);
+}
+
+void TOBuffer::PReleaseSlot(UWord Id) {
+    if (Owners_ != nullptr) {
+        Owners_->Release(Id);
+    }
+}
+
 UWord TOBuffer::FFindFree(std::byte*& Item) {
     Item = nullptr;
-    if (!HeaderUsable()) {
+    if (!HeaderUsable() || FBlockLost()) {
         return 0;
     }
     std::byte* base = Base();
     UWord n = Bound(OffScanCount);
     for (UWord i = 0; i < n; ++i) {
         if (At<std::uint32_t>(base, SlotOffset(i)).load(Relaxed) == 0) {
+            continue;
+        }
+        // With owner locks a slot is only ever reserved under its lock, so a
+        // slot whose lock this sender gets is reserved by nobody alive.
+        if (Owners_ != nullptr && !Owners_->Hold(i)) {
             continue;
         }
         auto state = At<std::uint16_t>(base, StateOffset(i));
@@ -289,10 +331,22 @@ UWord TOBuffer::FFindFree(std::byte*& Item) {
                                             Relaxed)) {
                 At<UWord>(base, OffUsedCount).fetch_add(1, Relaxed);
                 Item = ItemAt(i);
-                return i;
+                return FBlockLost() ? NoSlot(Item) : i;
             }
         }
+        if (Owners_ != nullptr && SentByte(seen) == 0) {
+            // Reserved by a sender that died before sending: its reservation
+            // (already counted in UsedCount) passes to this sender.
+            Item = ItemAt(i);
+            return FBlockLost() ? NoSlot(Item) : i;
+        }
+        PReleaseSlot(i);
     }
+    return 0;
+}
+
+UWord TOBuffer::NoSlot(std::byte*& Item) noexcept {
+    Item = nullptr;
     return 0;
 }
 
@@ -397,7 +451,7 @@ void TOBuffer::PDoneVirt() {
 }
 
 std::byte* TOBuffer::FItemAddress(UWord Id) const {
-    if (!HeaderUsable() || Id >= Capacity_ ||
+    if (!HeaderUsable() || FBlockLost() || Id >= Capacity_ ||
         At<std::uint32_t>(Base(), SlotOffset(Id)).load(Relaxed) == 0) {
         return nullptr;
     }
@@ -405,11 +459,11 @@ std::byte* TOBuffer::FItemAddress(UWord Id) const {
 }
 
 bool TOBuffer::FIsSent(UWord Id) const {
-    if (!HeaderUsable() || Id >= Capacity_) {
+    if (!HeaderUsable() || FBlockLost() || Id >= Capacity_) {
         return false;
     }
     std::uint16_t state = At<std::uint16_t>(Base(), StateOffset(Id)).load(Acquire);
-    return InUse(state) && SentByte(state) == 1;
+    return InUse(state) && SentByte(state) == 1 && !FBlockLost();
 }
 
 } // namespace tavimo

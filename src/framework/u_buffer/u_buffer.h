@@ -29,8 +29,20 @@
 //   bounds slot ids by what was checked then, whatever the header says later.
 //   A bad header gives a code, never an access outside the view.
 // - The block's address must be 4-byte aligned (a view or a heap block is).
+// - A shared block can be truncated by a peer. FAlloc and FSubscribe guard
+//   their view (ViewGuard): an access behind the object's new end no longer
+//   ends the process, and every traced operation from then on reports code 8,
+//   sub-code 5, "shared block lost"; FFindFree gives nothing and FIsSent is
+//   false. The view then holds zeros.
+// - A sender that gave the descriptor of its block to PUseSlotOwners holds a
+//   slot's owner lock (block_locks.h) while the slot is reserved for it, and
+//   FFindFree takes over a reserved slot whose owner has died (its lock is
+//   free) instead of leaving it reserved for ever. Sent slots belong to the
+//   receiver and are never taken over.
 
+#include "framework/u_buffer/block_locks.h"
 #include "framework/u_buffer/global_mem.h"
+#include "framework/u_buffer/view_guard.h"
 #include "framework/u_error/error_codes.h"
 #include "framework/u_error/error_record.h"
 
@@ -43,6 +55,10 @@ namespace tavimo {
 
 // The buffer unit's own record; Pinit derives each buffer's record from it.
 extern TErrorRec VGBufferUnitError;
+
+// The text of ErrBlockLost records: the outcome of any traced operation on a
+// shared block that was truncated under the buffer.
+inline constexpr const char* TextBlockLost = "shared block lost";
 
 // Start-up of the buffer unit: initialises its unit record (label "", module
 // "U_BUFFER"). Called once from the program's unit start-up order.
@@ -83,6 +99,21 @@ public:
     TPError FSubscribe(void* Pt, std::size_t ViewSize);
     TPError FSendItem(UWord Id);
     bool FAddSubscriber();
+    // Undoes one FAddSubscriber (a sender that leaves the block).
+    void PRemoveSubscriber();
+
+    // Sender: from now on reserve slots under their owner locks, taken
+    // through `fd`, this process's descriptor of the shared block (kept open
+    // by the caller for as long as the buffer is attached).
+    void PUseSlotOwners(int fd);
+    // Sender: gives up the owner lock of slot Id, once its item was handed
+    // over or the slot freed.
+    void PReleaseSlot(UWord Id);
+    // Forgets a shared block (its view may go away next): gives up the owner
+    // locks, the guard and the header reference. A local header stays.
+    void PLeave() noexcept;
+    // True when the shared block was truncated under this buffer.
+    bool FBlockLost() const noexcept { return Guard_ != nullptr && Guard_->Lost(); }
 
     // For the receiver that takes sent items: the address of slot Id's item
     // in this process, or nullptr when Id is not a slot with an item.
@@ -105,6 +136,7 @@ private:
     UWord Bound(std::size_t countOffset) const noexcept;
     std::byte* ItemAt(UWord id) const noexcept;
     void ReleaseLocal() noexcept;
+    static UWord NoSlot(std::byte*& Item) noexcept;
     void Detach() noexcept;
     TPError Report(TErrorCode outcome, const char* text = "");
 
@@ -115,6 +147,8 @@ private:
     UWord Capacity_ = 0;
     std::unique_ptr<TGlobalMem> LocalHeader_;
     std::vector<std::unique_ptr<std::byte[]>> LocalItems_;
+    std::unique_ptr<ViewGuard> Guard_;
+    std::unique_ptr<SlotOwners> Owners_;
 };
 
 } // namespace tavimo

@@ -57,6 +57,10 @@ inline constexpr TErrorCode ErrNoLocalBlock{8, 3};
 // Releasing our own heap blocks cannot fail, so nothing stores it today; the
 // pair keeps its meaning for readers of older logs.
 inline constexpr TErrorCode ErrReleaseFailed{8, 4};
+// Any traced operation on a shared block that a peer truncated under the
+// buffer (Text "shared block lost"): the view now holds zeros, and the buffer
+// answers with this instead of letting an access end the process.
+inline constexpr TErrorCode ErrBlockLost{8, 5};
 
 // Code 10: the request does not fit the buffer's mode, bounds or item states.
 
@@ -81,7 +85,7 @@ struct TErrorCodeName {
 };
 
 // Every outcome above with its name, as tools print it.
-inline constexpr std::array<TErrorCodeName, 16> ErrorCodeNames = {{
+inline constexpr std::array<TErrorCodeName, 17> ErrorCodeNames = {{
     {ErrSuccess, "ErrSuccess"},
     {ErrNoOutcomeYet, "ErrNoOutcomeYet"},
     {ErrExceptionCaught, "ErrExceptionCaught"},
@@ -91,6 +95,7 @@ inline constexpr std::array<TErrorCodeName, 16> ErrorCodeNames = {{
     {ErrNotCreated, "ErrNotCreated"},
     {ErrNoLocalBlock, "ErrNoLocalBlock"},
     {ErrReleaseFailed, "ErrReleaseFailed"},
+    {ErrBlockLost, "ErrBlockLost"},
     {ErrLocalBuffer, "ErrLocalBuffer"},
     {ErrTooManyItems, "ErrTooManyItems"},
     {ErrItemNotReserved, "ErrItemNotReserved"},

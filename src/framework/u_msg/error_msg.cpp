@@ -1,6 +1,7 @@
 #include "framework/u_msg/error_msg.h"
 
 #include "framework/u_error/u_error.h"
+#include "platform/core/message_box.h"
 
 namespace tavimo {
 
@@ -21,8 +22,10 @@ std::byte* TCErrorMsg::FGetErrorSlot() {
     // ReportError copies a whole record into the place given. A receiver whose
     // items are smaller than a record (another program's buffer, laid out
     // wrongly) gets none: the record goes to the log file instead of over the
-    // end of the item.
+    // end of the item. For the sender there is simply no room for it in that
+    // buffer, and the user hears so, as for a full buffer.
     if (Linked && Buffer_.ItemSize < sizeof(TErrorRec)) {
+        Dialogs().ShowMessage(MsgBufferFull);
         return nullptr;
     }
     return FGetSendSlot();

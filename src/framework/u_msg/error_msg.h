@@ -17,7 +17,8 @@ public:
     std::uint8_t FChannelId() override; // 2
 
     // FGetSendSlot, except that a linked buffer whose items are smaller than
-    // 720 bytes gives nothing (and reserves nothing).
+    // 720 bytes gives nothing (and reserves nothing), after the buffer-full
+    // message.
     std::byte* FGetErrorSlot();
 
     // The channel as ReportError sees it.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace tavimo {
 
@@ -20,7 +21,10 @@ TCGestMsg::TCGestMsg(TComponent* owner) : TComponent(owner) {
     SlotHeld = false;
 }
 
-TCGestMsg::~TCGestMsg() = default;
+TCGestMsg::~TCGestMsg() {
+    // The buffer lets go of the block before the views and descriptors close.
+    Buffer_.PLeave();
+}
 
 UWord TCGestMsg::FItemSize() {
     return 2000;
@@ -75,7 +79,11 @@ bool TCGestMsg::FCreateMap() {
     MapHandle = OleToInt(
         MapServer.Call("FNewFMapHandle", {OleArg::ByVal(registered), OleArg::ByRef(total)}));
     receiverView_ = MappedView();
-    if (receiverMapping_.IsOpen() && size != 0) {
+    // A block of this name that a live receiver holds is that receiver's:
+    // laying a header over it would wreck its buffer. One whose receiver is
+    // gone is taken over.
+    if (receiverMapping_.IsOpen() && size != 0 &&
+        HoldBlockAsReceiver(receiverMapping_.Descriptor())) {
         receiverView_ = MapViewOfFile(receiverMapping_, size, ec);
     }
     View = receiverView_.Data();
@@ -117,23 +125,53 @@ void TCGestMsg::PAppMessage(TMsg& message, bool& handled) {
     OleValue handleArg = MapHandle;
     const std::string name = OleToStr(MapServer.Call("FReadFMapName", {OleArg::ByRef(handleArg)}));
     const std::int32_t size = OleToInt(MapServer.Call("FReadFMapSize", {OleArg::ByRef(handleArg)}));
-    std::error_code ec;
-    senderView_ = MappedView();
-    if (size > 0) {
-        // Only the receiver's mapping: an offer whose receiver has gone finds
-        // none, and must not leave a new empty one behind.
-        senderMapping_ = OpenFileMapping(name, ec);
-        if (senderMapping_.IsOpen()) {
-            senderView_ = MapViewOfFile(senderMapping_, static_cast<std::size_t>(size), ec);
-        }
-    }
-    if (!senderView_) {
+    if (!AttachSender(name, size)) {
         Dialogs().ShowMessage(MsgLinkFail);
         return;
     }
-    Buffer_.FSubscribe(senderView_.Data(), senderView_.Size());
-    Buffer_.FAddSubscriber();
     Linked = true;
+}
+
+bool TCGestMsg::AttachSender(const std::string& name, std::int32_t size) {
+    DetachSender();
+    if (size <= 0) {
+        return false;
+    }
+    // Only the receiver's block is opened, never created: an offer whose
+    // block is gone leaves nothing behind, and one whose receiver has gone
+    // finds none (it is removed).
+    std::error_code ec;
+    FileMapping mapping = OpenFileMapping(name, ec);
+    if (!mapping.IsOpen()) {
+        return false;
+    }
+    MappedView view = MapViewOfFile(mapping, static_cast<std::size_t>(size), ec);
+    if (!view) {
+        return false;
+    }
+    if (Buffer_.FSubscribe(view.Data(), view.Size())->Code != 0) {
+        Buffer_.PLeave();
+        return false;
+    }
+    if (!Buffer_.FAddSubscriber()) {
+        Buffer_.PLeave();
+        return false;
+    }
+    Buffer_.PUseSlotOwners(mapping.Descriptor());
+    senderMapping_ = std::move(mapping);
+    senderView_ = std::move(view);
+    return true;
+}
+
+void TCGestMsg::DetachSender() {
+    if (Linked) {
+        Buffer_.PRemoveSubscriber();
+    }
+    Buffer_.PLeave();
+    senderView_ = MappedView();
+    senderMapping_ = FileMapping();
+    Linked = false;
+    SlotHeld = false;
 }
 
 std::byte* TCGestMsg::FGetSendSlot() {
@@ -146,6 +184,11 @@ std::byte* TCGestMsg::FGetSendSlot() {
     }
     std::byte* item = nullptr;
     HeldSlotId = Buffer_.FFindFree(item);
+    if (item == nullptr && Buffer_.FBlockLost()) {
+        // Not full but gone: the receiver's block was cut short under us.
+        DetachSender();
+        return nullptr;
+    }
     if (item == nullptr) {
         Dialogs().ShowMessage(MsgBufferFull);
         return nullptr;
@@ -160,13 +203,30 @@ bool TCGestMsg::FSendSlot() {
         Dialogs().ShowMessage(MsgNotLinked);
         return false;
     }
-    const bool sent = Buffer_.FSendItem(HeldSlotId)->Code == 0;
+    const UWord id = HeldSlotId;
+    const bool sent = Buffer_.FSendItem(id)->Code == 0;
     SlotHeld = false;
     if (sent) {
-        (void)PostThreadMessageA(ReceiverThread, ItemSent, HeldSlotId, ChannelId);
-        return true;
+        if (PostThreadMessageA(ReceiverThread, ItemSent, id, ChannelId)) {
+            Buffer_.PReleaseSlot(id);
+            return true;
+        }
+        // The receiver has ended, or its queue is full: nobody may ever take
+        // the item. Take it back (this sender still holds the slot's lock, so
+        // it is still this item), unless the receiver took it meanwhile.
+        // Either way the link is dropped; the next offer links again.
+        const bool receiverHasIt = Buffer_.FKillItem(id)->Code == 10;
+        DetachSender();
+        return receiverHasIt;
     }
+    const bool lost = Buffer_.FBlockLost();
+    Buffer_.PReleaseSlot(id);
     Dialogs().ShowMessage(MsgSendItemFailed);
+    if (lost) {
+        // The receiver's block was cut short under us: nothing more can go
+        // through it.
+        DetachSender();
+    }
     return false;
 }
 
@@ -197,8 +257,25 @@ bool TakeSentItem(TCGestMsg& receiver, UWord slotId, std::byte* item) {
         return false;
     }
     std::memcpy(item, source, buffer.ItemSize);
-    buffer.FKillItem(slotId);
-    return true;
+    // The sender may have taken the item back at the same moment (its post
+    // failed): then the record is its, and the copy is dropped.
+    return buffer.FKillItem(slotId)->Code == 0;
+}
+
+} // namespace tavimo
+
+namespace tavimo {
+
+int TakeRemainingItems(TCGestMsg& receiver, const std::function<void(const std::byte*)>& take) {
+    std::vector<std::byte> item(receiver.Buffer_.ItemSize);
+    int taken = 0;
+    for (UWord id = 0; id < receiver.Buffer_.Count; ++id) {
+        if (receiver.Buffer_.FIsSent(id) && TakeSentItem(receiver, id, item.data())) {
+            take(item.data());
+            ++taken;
+        }
+    }
+    return taken;
 }
 
 } // namespace tavimo

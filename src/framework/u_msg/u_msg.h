@@ -11,6 +11,18 @@
 // subscribes; from then on it passes items with FGetSendSlot / FSendSlot, each
 // followed by ItemSent to the receiver's thread.
 //
+// Under faults:
+// - A sender links only when it mapped and subscribed to a ready block of a
+//   live receiver. It opens the offered block, never creates it; a block whose
+//   receiver is gone is removed by the opening (file_mapping.h), and the offer
+//   fails.
+// - When ItemSent cannot be posted (the receiver ended, or its queue is full),
+//   FSendSlot takes the item back and answers false, so the caller keeps it
+//   elsewhere, and the sender unlinks; the next offer of its channel links it
+//   again. A block truncated under the sender unlinks it too.
+// - A sender holds the owner lock of the slot it reserved until the item is
+//   handed over, so a sender killed in between leaves no slot behind.
+//
 // Everything runs on the thread that runs the application's message loop.
 
 #include "framework/u_buffer/u_buffer.h"
@@ -22,7 +34,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace tavimo {
 
@@ -91,6 +105,12 @@ public:
     TOBuffer Buffer_;
 
 private:
+    // Sender: opens, checks, maps and subscribes to the receiver's block;
+    // false, with nothing kept, when any step fails.
+    bool AttachSender(const std::string& name, std::int32_t size);
+    // Sender: leaves the block it is linked to (if any) and is unlinked.
+    void DetachSender();
+
     // The receiver's mapping and view, and the sender's: kept open for the
     // manager's life (the sender's buffer reads the header through its view).
     FileMapping receiverMapping_;
@@ -118,5 +138,13 @@ void DoneUnitU_msg();
 // is marked sent, then frees the slot with FKillItem. False, and nothing freed,
 // when the slot is not a sent slot of this buffer.
 bool TakeSentItem(TCGestMsg& receiver, UWord slotId, std::byte* item);
+
+// For a receiver that stops: takes every item still marked sent, in slot
+// order, whether or not its ItemSent arrived (it may wait unread in the queue,
+// or its sender died before posting it), handing a copy of each to `take`.
+// Call it after closing the receiver's queue: a sender whose ItemSent then
+// fails takes its item back unless this took it first, so every item ends up
+// with exactly one of them. Returns how many were taken.
+int TakeRemainingItems(TCGestMsg& receiver, const std::function<void(const std::byte*)>& take);
 
 } // namespace tavimo

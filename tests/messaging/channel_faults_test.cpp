@@ -1,0 +1,342 @@
+// The message manager and the error channel when the other side fails: a
+// monitor that ends, an offer whose receiver is gone, senders killed while
+// they hold a slot. Every scenario uses real processes.
+
+#include "framework/u_error/error_log.h"
+#include "framework/u_error/u_error.h"
+#include "framework/u_msg/error_msg.h"
+#include "framework/u_msg/u_msg.h"
+#include "platform/filemap/file_mapping.h"
+#include "tests/messaging/errmon_process.h"
+#include "tests/messaging/scenario.h"
+
+#include <array>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace tavimo {
+namespace {
+
+using testing::Checks;
+using testing::ExpectScenario;
+using testing::PumpUntil;
+using testing::RunScenario;
+using testing::ScenarioDialogs;
+
+// A manager of a given item size on channel 3.
+class TestMsg : public TCGestMsg {
+public:
+    explicit TestMsg(UWord itemSize) : itemSize_(itemSize) {}
+    UWord FItemSize() override { return itemSize_; }
+    std::uint8_t FChannelId() override { return 3; }
+
+private:
+    UWord itemSize_;
+};
+
+// Reports a record routed to the error channel whose text is "seq <n>".
+void ReportNumbered(int n) {
+    TErrorRec rec{};
+    InitUnitError(rec, "", "U_TEST");
+    rec.Err2File = 0;
+    ReportError(0, rec, 8, 1, "seq " + std::to_string(n));
+}
+
+// The texts of the records in this program's error log, in order.
+std::vector<std::string> LoggedTexts() {
+    TErrorRec probe{};
+    InitUnitError(probe, "", "U_TEST");
+    std::ifstream in(ErrorLogName(probe), std::ios::binary);
+    std::vector<std::string> texts;
+    TErrorRec rec{};
+    while (in.read(reinterpret_cast<char*>(&rec), sizeof rec)) {
+        texts.emplace_back(rec.Text.view());
+    }
+    return texts;
+}
+
+// Runs `body` as a scenario whose error channel takes link offers, with the
+// monitor's executable open (opened before the scenario drops to its own user,
+// so that the build tree's permissions do not matter).
+void RunWithErrMon(unsigned slot, const std::function<void(Checks&, int exe)>& body) {
+    const int exe = open(TAVIMO_ERRMON, O_RDONLY);
+    ASSERT_GE(exe, 0);
+    ExpectScenario(RunScenario(slot, [&](Checks& c) {
+        OpenApplicationQueue();
+        MsgHookEnabled = true;
+        PInstallMsgHook();
+        body(c, exe);
+    }));
+    close(exe);
+}
+
+// Starts a monitor with `args` and waits until the error channel links to it.
+testing::MonitorProcess StartLinkedMonitor(Checks& c, int exe,
+                                           const std::vector<std::string>& args) {
+    const testing::MonitorProcess monitor = testing::StartErrMon(exe, args);
+    const auto thread = static_cast<std::uint32_t>(monitor.pid);
+    PumpUntil(
+        [thread] { return ErrorChannelMsg->Linked && ErrorChannelMsg->ReceiverThread == thread; });
+    c.Expect(ErrorChannelMsg->Linked && ErrorChannelMsg->ReceiverThread == thread,
+             "the error channel did not link to the monitor");
+    return monitor;
+}
+
+// Reads what the monitor prints until it ends, and checks that it ended well.
+std::string MonitorOutput(Checks& c, const testing::MonitorProcess& monitor) {
+    bool complete = false;
+    const std::string printed = testing::ReadToEnd(monitor.output, 20, complete);
+    close(monitor.output);
+    c.Expect(testing::WaitChildFor(monitor.pid, std::chrono::seconds(20)) == 0,
+             "the monitor did not end well:\n" + printed);
+    return printed;
+}
+
+bool Printed(const std::string& printed, int n) {
+    return printed.find("seq " + std::to_string(n) + "\n") != std::string::npos;
+}
+
+bool ShmExists(const std::string& mappingName) {
+    struct stat st {};
+    return ::stat(("/dev/shm" + SystemMappingName(mappingName)).c_str(), &st) == 0;
+}
+
+TEST(ChannelFaults, AMonitorThatEndsLosesNoRecordAndTheNextMonitorGetsTheRest) {
+    RunWithErrMon(30, [](Checks& c, int exe) {
+        const auto first = StartLinkedMonitor(c, exe, {"--count", "3"});
+        for (int n = 1; n <= 3; ++n) {
+            ReportNumbered(n);
+        }
+        const std::string firstOut = MonitorOutput(c, first);
+        c.Expect(Printed(firstOut, 1) && Printed(firstOut, 2) && Printed(firstOut, 3),
+                 "the first monitor did not print seq 1 to 3:\n" + firstOut);
+
+        // The monitor is gone: what it can no longer take goes to the log.
+        for (int n = 4; n <= 6; ++n) {
+            ReportNumbered(n);
+        }
+        c.Expect(LoggedTexts() == std::vector<std::string>{"seq 4", "seq 5", "seq 6"},
+                 "records reported after the monitor ended are not all in the log");
+        c.Expect(!ErrorChannelMsg->Linked, "still linked to a monitor that ended");
+
+        // A new monitor's offer links the channel again.
+        const auto second = StartLinkedMonitor(c, exe, {"--count", "2"});
+        ReportNumbered(7);
+        ReportNumbered(8);
+        const std::string secondOut = MonitorOutput(c, second);
+        c.Expect(Printed(secondOut, 7) && Printed(secondOut, 8),
+                 "the second monitor did not get seq 7 and 8:\n" + secondOut);
+        c.Expect(LoggedTexts().size() == 3, "a record that reached a monitor is in the log");
+        c.Expect(ScenarioDialogs().Messages().empty(), "a message was shown");
+    });
+}
+
+TEST(ChannelFaults, AMonitorThatStopsPrintsWhatItWasHandedOver) {
+    RunWithErrMon(33, [](Checks& c, int exe) {
+        const auto monitor = StartLinkedMonitor(c, exe, {});
+        // Handed over while the monitor reads nothing, then it is told to stop.
+        kill(monitor.pid, SIGSTOP);
+        for (int n = 1; n <= 3; ++n) {
+            ReportNumbered(n);
+        }
+        c.Expect(LoggedTexts().empty(), "a record handed to the monitor went to the log");
+        kill(monitor.pid, SIGTERM);
+        kill(monitor.pid, SIGCONT);
+        const std::string printed = MonitorOutput(c, monitor);
+        c.Expect(Printed(printed, 1) && Printed(printed, 2) && Printed(printed, 3),
+                 "the stopping monitor dropped records:\n" + printed);
+        // The monitor is gone now: the next record goes to the log.
+        ReportNumbered(4);
+        c.Expect(LoggedTexts() == std::vector<std::string>{"seq 4"}, "seq 4 is not in the log");
+    });
+}
+
+TEST(ChannelFaults, ARecordForAMonitorWhoseQueueIsFullGoesToTheLogOnce) {
+    RunWithErrMon(34, [](Checks& c, int exe) {
+        const auto monitor = StartLinkedMonitor(c, exe, {});
+        // The monitor reads nothing while its queue fills with messages it
+        // ignores.
+        kill(monitor.pid, SIGSTOP);
+        long posted = 0;
+        while (posted < 10'000'000 &&
+               PostThreadMessageA(ErrorChannelMsg->ReceiverThread, 2000, 0, 0)) {
+            ++posted;
+        }
+        c.Expect(posted < 10'000'000, "the monitor's queue never filled");
+        ReportNumbered(1);
+        c.Expect(LoggedTexts() == std::vector<std::string>{"seq 1"},
+                 "the record that could not be announced is not in the log");
+        c.Expect(!ErrorChannelMsg->Linked, "still linked to a monitor that cannot be reached");
+        kill(monitor.pid, SIGTERM);
+        kill(monitor.pid, SIGCONT);
+        const std::string printed = MonitorOutput(c, monitor);
+        c.Expect(!Printed(printed, 1), "the monitor printed the record that went to the log");
+    });
+}
+
+// A receiver of channel 3 in a child that stays until killed; gives its pid
+// once its block is laid out and registered (the handle is written to `ready`).
+pid_t StartLingeringReceiver(const char* name, UWord slots, int ready) {
+    return testing::StartChild([=] {
+        OpenApplicationQueue();
+        TestMsg receiver(100);
+        receiver.Name = name;
+        receiver.POpen(0, 0, 1, 1, slots, "TST");
+        const std::int32_t handle = receiver.View != nullptr ? receiver.MapHandle : 0;
+        (void)!write(ready, &handle, sizeof handle);
+        for (;;) {
+            pause();
+        }
+        return 0;
+    });
+}
+
+std::int32_t ReadHandle(int fd) {
+    std::int32_t handle = 0;
+    return read(fd, &handle, sizeof handle) == sizeof handle ? handle : 0;
+}
+
+// The offer a receiver on channel 3 with `handle` would post.
+TMsg OfferOf(std::int32_t handle) {
+    return TMsg{LinkOffer, static_cast<std::uint32_t>(handle) << 16 | 3u, 1};
+}
+
+TEST(ChannelFaults, AnOfferLinksOnlyToTheReadyBlockOfALiveReceiver) {
+    ExpectScenario(RunScenario(31, [](Checks& c) {
+        TestMsg sender(100);
+        sender.POpen(0, 0, 1, 0, 5, "TST");
+        const std::int32_t size = SharedBlockOverhead + 5 * 100;
+        auto offer = [&sender](std::int32_t handle) {
+            TMsg msg = OfferOf(handle);
+            bool handled = false;
+            sender.PAppMessage(msg, handled);
+            return handled;
+        };
+
+        // A block left by a receiver that was killed: removed, not linked to.
+        int ready[2];
+        c.Expect(pipe(ready) == 0, "no pipe");
+        const pid_t dead = StartLingeringReceiver("Dead", 5, ready[1]);
+        const std::int32_t deadHandle = ReadHandle(ready[0]);
+        c.Expect(deadHandle != 0 && ShmExists("TSTDead"), "the receiver laid out no block");
+        testing::KillChild(dead);
+        c.Expect(offer(deadHandle) && !sender.Linked, "linked to the block of a dead receiver");
+        c.Expect(!ShmExists("TSTDead"), "the dead receiver's block was left behind");
+
+        // A block of a live receiver that is not laid out: not linked to.
+        std::error_code ec;
+        FileMapping blank = CreateFileMapping("TSTBlank", static_cast<std::size_t>(size), ec);
+        c.Expect(!ec && HoldBlockAsReceiver(blank.Descriptor()), "cannot hold the blank block");
+        OleValue blankSize = size;
+        const std::int32_t blankHandle = OleToInt(MapServer.Call(
+            "FNewFMapHandle", {OleArg::ByVal(std::string("TSTBlank")), OleArg::ByRef(blankSize)}));
+        c.Expect(offer(blankHandle) && !sender.Linked, "linked to a block that is not ready");
+
+        // A live receiver's ready block: linked.
+        const pid_t live = StartLingeringReceiver("Live", 5, ready[1]);
+        const std::int32_t liveHandle = ReadHandle(ready[0]);
+        c.Expect(offer(liveHandle) && sender.Linked, "did not link to a live receiver");
+        c.Expect(sender.Buffer_.PtGlobalMem_ != nullptr &&
+                     sender.Buffer_.PtGlobalMem_->Subscribers == 1,
+                 "the live receiver's block does not count the sender");
+        // Its block cut short under the sender: no slot, and no link any more.
+        ec.clear();
+        FileMapping cut = OpenFileMapping("TSTLive", ec);
+        c.Expect(!ec && ftruncate(cut.Descriptor(), 0) == 0, "cannot truncate the block");
+        c.Expect(sender.FGetSendSlot() == nullptr && !sender.Linked,
+                 "still linked to a block that was cut short");
+        testing::KillChild(live);
+        close(ready[0]);
+        close(ready[1]);
+        c.Expect(ScenarioDialogs().Messages() == std::vector<std::string>(2, MsgLinkFail),
+                 "expected one link failure message per refused offer");
+    }));
+}
+
+TEST(ChannelFaults, SlotsOfSendersKilledBeforeSendingAreTakenOver) {
+    ExpectScenario(RunScenario(32, [](Checks& c) {
+        OpenApplicationQueue();
+        constexpr UWord Slots = 2;
+        TestMsg receiver(100);
+        receiver.Name = "Slots";
+        int taken = 0;
+        SetOnMessage([&](TMsg& m, bool& handled) {
+            std::array<std::byte, 100> item{};
+            if (m.Message == ItemSent &&
+                TakeSentItem(receiver, static_cast<UWord>(m.WParam), item.data())) {
+                taken += item[0] == std::byte{0x5A} ? 1 : 0;
+                handled = true;
+            }
+        });
+        receiver.POpen(0, 0, 1, 1, Slots, "TST");
+        const TMsg offer =
+            TMsg{LinkOffer, static_cast<std::uint32_t>(receiver.MapHandle) << 16 | 3u,
+                 GetCurrentThreadId()};
+        // A sender in a child: links, reserves a slot, then tells `held` and
+        // either waits to be killed or sends its item and ends.
+        auto sender = [&offer](int held, bool send) {
+            return testing::StartChild([=] {
+                TestMsg self(100);
+                self.POpen(0, 0, 1, 0, 1, "TST");
+                TMsg msg = offer;
+                bool handled = false;
+                self.PAppMessage(msg, handled);
+                std::byte* item = self.Linked ? self.FGetSendSlot() : nullptr;
+                const char got = item != nullptr ? 'y' : 'n';
+                (void)!write(held, &got, 1);
+                if (item == nullptr) {
+                    return 1;
+                }
+                if (!send) {
+                    for (;;) {
+                        pause();
+                    }
+                }
+                std::memset(item, 0x5A, 100);
+                return self.FSendSlot() ? 0 : 2;
+            });
+        };
+        int held[2];
+        c.Expect(pipe(held) == 0, "no pipe");
+        // Twice as many senders die holding a slot as there are slots.
+        for (int k = 0; k < 2 * Slots; ++k) {
+            const pid_t doomed = sender(held[1], false);
+            char got = 0;
+            c.Expect(read(held[0], &got, 1) == 1 && got == 'y',
+                     "killed sender " + std::to_string(k) + " got no slot");
+            testing::KillChild(doomed);
+        }
+        c.Expect(receiver.Buffer_.PtGlobalMem_->UsedCount <= Slots,
+                 "UsedCount counts a slot twice");
+
+        // A live holder keeps its slot; a live sender gets the other one.
+        const pid_t holder = sender(held[1], false);
+        char got = 0;
+        c.Expect(read(held[0], &got, 1) == 1 && got == 'y', "the holder got no slot");
+        const pid_t live = sender(held[1], true);
+        c.Expect(read(held[0], &got, 1) == 1 && got == 'y', "a live sender got no slot");
+        c.Expect(testing::WaitChildFor(live, std::chrono::seconds(10)) == 0,
+                 "the live sender could not send");
+        c.Expect(PumpUntil([&] { return taken == 1; }), "the receiver did not get the item");
+        const pid_t late = sender(held[1], true);
+        c.Expect(read(held[0], &got, 1) == 1, "the last sender did not answer");
+        c.Expect(testing::WaitChildFor(late, std::chrono::seconds(10)) == 0 && got == 'y',
+                 "no slot after the item was taken");
+        c.Expect(PumpUntil([&] { return taken == 2; }), "the receiver did not get the last item");
+        testing::KillChild(holder);
+        close(held[0]);
+        close(held[1]);
+    }));
+}
+
+} // namespace
+} // namespace tavimo
