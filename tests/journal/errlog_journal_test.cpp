@@ -144,10 +144,9 @@ TEST_F(JournalTest, UploadShipsRecordsToACollectorOverLoopback) {
          "--url=http://127.0.0.1:" + std::to_string(port),
          std::string("--directory=") + testing::PrivateJournal::Directory, "--follow=no"});
     kill(collector, SIGTERM); // the collector closes its journal file and ends
-    int status = 0;
-    waitpid(collector, &status, 0);
+    const int status = testing::WaitChild(collector);
     ASSERT_EQ(upload.status, 0) << upload.err;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(status, 0);
 
     const auto shipped = ReadJournal({"TAVIMO_LOG_FILE=" + file}, 2, "--file=" + received);
     ASSERT_EQ(shipped.size(), 2U);

@@ -4,8 +4,9 @@
 // much to both cannot block on a full pipe. A command that runs longer than
 // its time limit is killed and reported with status -1.
 
+#include "tests/support/child_process.h"
+
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
@@ -13,8 +14,6 @@
 #include <spawn.h>
 #include <stdlib.h>
 #include <string>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -57,19 +56,7 @@ inline CommandResult RunCommand(const std::vector<std::string>& argv, int second
     close(out);
     close(err);
     if (spawned == 0) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        int status = 0;
-        pid_t done = 0;
-        while ((done = waitpid(pid, &status, WNOHANG)) == 0 &&
-               std::chrono::steady_clock::now() < end) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        if (done == 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-        } else if (done == pid && WIFEXITED(status)) {
-            result.status = WEXITSTATUS(status);
-        }
+        result.status = WaitChildFor(pid, std::chrono::seconds(seconds));
     }
     result.out = SlurpAndRemove(outName);
     result.err = SlurpAndRemove(errName);
