@@ -79,6 +79,8 @@ TEST_F(WindowTest, ChangingTheDecimalsReformatsOnlyOnTheNextKeyRelease) {
 
 TEST_F(WindowTest, EveryReleasedKeyConvertsAgainShiftAndTabIncluded) {
     ui().EdFrancs->setText("100");
+    QTest::keyPress(ui().EdFrancs, Qt::Key_Shift);
+    EXPECT_EQ(ui().EdEuros->text(), "");
     QTest::keyRelease(ui().EdFrancs, Qt::Key_Shift);
     EXPECT_EQ(ui().EdEuros->text(), "51,13");
 

@@ -3,6 +3,7 @@
 #include "platform/forms/guarded.h"
 
 #include <QCloseEvent>
+#include <QMetaObject>
 
 namespace tavimo {
 namespace {
@@ -24,11 +25,24 @@ Form::~Form() {
 }
 
 bool Form::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate && g_activeForm != this) {
+    // Qt sends the show event before it maps the window: the activation is
+    // done before the desktop can show the window or send it a key.
+    if (event->type() == QEvent::Show && !activated_) {
+        activated_ = true;
         g_activeForm = this;
         if (OnActivate) {
             RunHandler([this] { OnActivate(this); });
         }
+        // Asked once the window exists on the desktop, so that the request
+        // carries the window (and the launcher's token) with it.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (isVisible() && !isActiveWindow()) {
+                    activateWindow();
+                }
+            },
+            Qt::QueuedConnection);
     }
     return QWidget::event(event);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Opens a web address with the desktop's URL handler. Like the original
-// shell call, it reports nothing: when no browser opens, nothing is shown.
+// Opens a web address with the desktop's URL handler. It reports nothing:
+// when no browser opens, nothing is shown.
 
 #include <string_view>
 
