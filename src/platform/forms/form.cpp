@@ -2,6 +2,8 @@
 
 #include "platform/forms/guarded.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QMetaObject>
 
@@ -10,13 +12,28 @@ namespace {
 
 Form* g_activeForm = nullptr;
 
+// A screen reader sees a form as a window (a frame on the accessibility bus)
+// named by its caption, not as a pane inside some other window.
+QAccessibleInterface* FormAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String(Form::staticMetaObject.className())) {
+        return new QAccessibleWidget(static_cast<Form*>(object), QAccessible::Window);
+    }
+    return nullptr;
+}
+
 } // namespace
 
 Form* ActiveForm() {
     return g_activeForm;
 }
 
-Form::Form(QWidget* parent) : QWidget(parent) {}
+Form::Form(QWidget* parent) : QWidget(parent) {
+    static const bool installed = [] {
+        QAccessible::installFactory(FormAccessible);
+        return true;
+    }();
+    (void)installed;
+}
 
 Form::~Form() {
     if (g_activeForm == this) {
