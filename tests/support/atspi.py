@@ -82,6 +82,23 @@ def find(root, role, name=None):
     return None
 
 
+def windows(app):
+    """The captions of app's top-level windows (those still there)."""
+    app.clear_cache()
+    captions = []
+    for top in children(app):
+        try:
+            captions.append(top.name)
+        except Exception:  # gone while it was read
+            pass
+    return captions
+
+
+def window_gone(app, caption):
+    """Waits until app has no top-level window with that caption."""
+    wait_for(f"the window '{caption}' to go", lambda: caption not in windows(app))
+
+
 def window(app, caption, roles=(pyatspi.ROLE_FRAME,)):
     """Waits for a top-level window of app with one of roles and that caption."""
 

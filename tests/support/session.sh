@@ -4,6 +4,7 @@
 #
 #   . tests/support/session.sh
 #   session_begin                 # private folder $SESSION_DIR, cleanup on exit
+#   session_with_bus "$0" "$@"    # the script again under a private session bus
 #   start_xvfb                    # a free display, picked by the server
 #   start_openbox [no]            # "no": focus-stealing prevention (focusNew off)
 #   start_weston                  # headless Wayland compositor, unique socket
@@ -27,16 +28,41 @@ session_end() {
         kill "${SESSION_PIDS[i]}" 2>/dev/null || true
         wait "${SESSION_PIDS[i]}" 2>/dev/null || true
     done
-    [ -n "${SESSION_DIR:-}" ] && rm -rf "$SESSION_DIR"
+    if [ "${SESSION_OWNED:-0}" = 1 ]; then
+        rm -rf "$SESSION_DIR"
+    fi
 }
 
+# session_begin: a private folder for the session (home, runtime and
+# configuration folders inside it), removed when the script ends. A script
+# that session_with_bus runs again keeps the folder of its first run.
 session_begin() {
-    SESSION_DIR=$(mktemp -d "${TMPDIR:-/tmp}/tavimo-e2e.XXXXXX")
+    if [ -n "${SESSION_DIR:-}" ] && [ -d "$SESSION_DIR" ]; then
+        SESSION_OWNED=0
+    else
+        SESSION_DIR=$(mktemp -d "${TMPDIR:-/tmp}/tavimo-e2e.XXXXXX")
+        SESSION_OWNED=1
+        export SESSION_DIR
+    fi
     trap session_end EXIT
+    export HOME=$SESSION_DIR/home
     export XDG_RUNTIME_DIR=$SESSION_DIR/runtime
     export XDG_CONFIG_HOME=$SESSION_DIR/config
-    mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME"
+    mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME"
     chmod 700 "$XDG_RUNTIME_DIR"
+}
+
+# session_with_bus "$0" "$@": runs the calling script again under a private
+# session bus (dbus-run-session), after session_begin, so that the services
+# the bus starts (the accessibility bus) live in the session's own folders and
+# never meet those of a test running beside it. Returns in the second run.
+session_with_bus() {
+    if [ -n "${TAVIMO_SESSION_BUS:-}" ]; then
+        return 0
+    fi
+    local status=0
+    TAVIMO_SESSION_BUS=1 dbus-run-session -- bash "$@" || status=$?
+    exit "$status"
 }
 
 # wait_until SECONDS WHAT COMMAND...: runs COMMAND until it succeeds; fails
@@ -99,7 +125,7 @@ start_weston() {
 # The AT-SPI registry, up before the program starts, so that the program
 # registers with it. Needs a session bus (dbus-run-session).
 start_a11y() {
-    [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || session_fail "start_a11y needs dbus-run-session"
+    [ -n "${TAVIMO_SESSION_BUS:-}" ] || session_fail "start_a11y needs session_with_bus"
     wait_until 30 "the AT-SPI registry" /usr/bin/python3 -c \
         'import pyatspi; pyatspi.Registry.getDesktop(0).childCount'
     # Qt exposes its tree without asking the desktop's settings.
