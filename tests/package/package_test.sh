@@ -52,12 +52,14 @@ debs=("$scratch"/cpack/*.deb)
 deb=${debs[0]}
 echo "package: $(basename "$deb")"
 
-# 2. Its dependencies are what dpkg-shlibdeps found: the Qt 6 libraries the
-# program links, and no sanitizer runtime.
+# 2. Its dependencies: the Qt 6 libraries the program links (found by
+# dpkg-shlibdeps), the fonts of the window, Qt's Wayland plugin, and no
+# sanitizer runtime.
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 depends_names=$(tr ',' '\n' <<<"$depends" | awk '{print $1}')
-for lib in libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 libc6 libstdc++6; do
+for lib in libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 libc6 libstdc++6 \
+    fonts-liberation fonts-dejavu-core qt6-wayland; do
     check "Depends names $lib" grep -qxF "$lib" <<<"$depends_names"
 done
 check "Depends names no sanitizer runtime" bash -c '! grep -Eq "libasan|libubsan" <<<"$1"' _ "$depends"

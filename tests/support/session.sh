@@ -114,7 +114,7 @@ start_weston() {
     # parallel never meet. Screenshots need --debug.
     local socket="tavimo-$$-$RANDOM"
     weston --backend=headless-backend.so --use-pixman --socket="$socket" --idle-time=0 \
-        --width=1024 --height=768 --debug >"$SESSION_DIR/weston.log" 2>&1 &
+        --width=640 --height=480 --debug >"$SESSION_DIR/weston.log" 2>&1 &
     SESSION_PIDS+=($!)
     wait_until 30 "weston's socket" test -S "$XDG_RUNTIME_DIR/$socket"
     export WAYLAND_DISPLAY=$socket
