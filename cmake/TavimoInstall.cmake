@@ -1,6 +1,7 @@
 # Installation (FHS) and the Debian package.
 #
-#   bin/tavimo, bin/tavimo-convert
+#   bin/tavimo, bin/tavimo-convert    (bin/tavimo-errlog and bin/tavimo-errmon
+#                                     are installed by tools/errlog, tools/errmon)
 #   share/tavimo/help/                the help file; the program finds it at
 #                                     <its own directory>/../share/tavimo
 #   share/applications/<id>.desktop   desktop entry

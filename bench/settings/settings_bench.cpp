@@ -1,5 +1,6 @@
 // What the settings file costs: the start-up load (four reads of the file)
-// and the save on closing (four atomic replacements, each flushed to disk).
+// and the save on closing (one atomic replacement, flushed to disk), for the
+// usual small file and for large files of empty lines.
 
 #include "converter/globale/globale.h"
 #include "converter/state/conversion_state.h"
@@ -7,8 +8,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -53,6 +56,37 @@ void BM_LoadSettings(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadSettings)->Unit(benchmark::kMicrosecond);
+
+// A hand-edited file of state.range(0) bytes of empty lines after [Param]:
+// the cost must grow with the size and nothing else.
+void WriteEmptyLines(const fs::path& file, std::int64_t size) {
+    std::ofstream out(file, std::ios::binary);
+    out << "[Param]\n" << std::string(static_cast<std::size_t>(size), '\n');
+}
+
+void BM_LoadSettingsEmptyLines(benchmark::State& state) {
+    TempConfig config;
+    tavimo::DecimalChar = ',';
+    WriteEmptyLines(config.dir / "Tavimo.ini", state.range(0));
+    for (auto _ : state) {
+        tavimo::LoadSettings();
+        benchmark::DoNotOptimize(tavimo::ConversionState.MainRate);
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_LoadSettingsEmptyLines)->Arg(1 << 20)->Arg(16 << 20)->Unit(benchmark::kMillisecond);
+
+void BM_SaveSettingsEmptyLines(benchmark::State& state) {
+    TempConfig config;
+    tavimo::DecimalChar = ',';
+    tavimo::SetConversionDefaults();
+    WriteEmptyLines(config.dir / "Tavimo.ini", state.range(0));
+    for (auto _ : state) {
+        tavimo::SaveSettings();
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_SaveSettingsEmptyLines)->Arg(1 << 20)->Arg(16 << 20)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -49,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(FindValue(after, "pARAM", "k") == std::string(Trim(value)));
     Check(FindValue(after, "Param", "Other") == otherBefore);
     Check(FindValue(after, "Window", "K") == elsewhereBefore);
-    Check(after.size() <= text.size() + value.size() + 17); // "\r\n\r\n[Param]\r\nK=\r\n"
+    // "\r\n\r\n[Param]\r\nK=\r\n" and the quotes around a quoted value
+    Check(after.size() <= text.size() + value.size() + 19);
     // Writing the same value again changes nothing.
     Check(tavimo::ini::SetValue(after, "Param", "K", value) == after);
     return 0;

@@ -68,7 +68,7 @@ check "Depends names no sanitizer runtime" bash -c '! grep -Eq "libasan|libubsan
 root=$scratch/root
 dpkg -x "$deb" "$root"
 for file in \
-    usr/bin/tavimo usr/bin/tavimo-convert \
+    usr/bin/tavimo usr/bin/tavimo-convert usr/bin/tavimo-errlog usr/bin/tavimo-errmon \
     usr/share/tavimo/help/Zelmar.hlp \
     "usr/share/applications/$app_id.desktop" "usr/share/metainfo/$app_id.metainfo.xml" \
     "usr/share/icons/hicolor/scalable/apps/$app_id.svg" \

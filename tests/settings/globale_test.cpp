@@ -13,14 +13,17 @@
 
 #include <csignal>
 #include <random>
+#include <sched.h>
 #include <set>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/statvfs.h>
 
 namespace tavimo {
 namespace {
 
 using testing::ReadFile;
-using testing::RunInChild;
+using testing::RunChild;
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
@@ -223,31 +226,60 @@ TEST_F(Settings, LoadGivesValuesOrDefaultsAndNeverStops) {
          "[Param]\nLabelDevise=\nLabelDevDest=\nFFTaux=\nDevDestTaux=\n",
          ',',
          "",
-         "",
+         dest,
          DeutscheMark,
          Zero,
          {"Tavimo.ini, key FFTaux: '' is not a valid floating point value. The default rate "
           "1,95583 is used.",
           "Tavimo.ini, key DevDestTaux: '' is not a valid floating point value. The default "
-          "rate 0 is used."}},
+          "rate 0 is used and the destination currency is cleared."}},
+        // A file saved under the other decimal separator keeps its rates.
         {"written under '.', read under ','",
-         "[Param]\nFFTaux=6.55956999999762\nDevDestTaux=6,55956999999762\n",
+         "[Param]\nLabelDevDest=Francs FRANCAIS\nFFTaux=6.55956999999762\n"
+         "DevDestTaux=6,55956999999762\n",
+         ',',
+         "Deutsche Mark",
+         "Francs FRANCAIS",
+         FrancFrancais,
+         FrancFrancais,
+         {}},
+        {"written under ',', read under '.'",
+         "[Param]\nFFTaux=6,55956999999762\nLabelDevDest=Lire\nDevDestTaux=1936,27\n",
+         '.',
+         "Deutsche Mark",
+         "Lire",
+         FrancFrancais,
+         ExtendedToReal48(1936.27L),
+         {}},
+        {"a destination rate that cannot be read takes its label with it",
+         "[Param]\nLabelDevDest=Francs FRANCAIS\nDevDestTaux=6,559.57\nFFTaux=1.5.5\n",
          ',',
          "Deutsche Mark",
          dest,
          DeutscheMark,
+         Zero,
+         {"Tavimo.ini, key FFTaux: '1.5.5' is not a valid floating point value. The default "
+          "rate 1,95583 is used.",
+          "Tavimo.ini, key DevDestTaux: '6,559.57' is not a valid floating point value. The "
+          "default rate 0 is used and the destination currency is cleared."}},
+        {"quoted values, as hand-edited files have them",
+         "[Param]\nLabelDevise=\"Schweizer Franken\"\nFFTaux = '1.55' \n"
+         "LabelDevDest=\"\"Zitat\"\"\nDevDestTaux=\"6,55956999999762\"\n",
+         ',',
+         "Schweizer Franken",
+         "\"Zitat\"",
+         ExtendedToReal48(1.55L),
          FrancFrancais,
-         {"Tavimo.ini, key FFTaux: '6.55956999999762' is not a valid floating point value. The "
-          "default rate 1,95583 is used."}},
-        {"written under ',', read under '.'",
-         "[Param]\nFFTaux=6,55956999999762\n",
-         '.',
-         "Deutsche Mark",
+         {}},
+        {"a quote on one side only is part of the value",
+         "[Param]\nLabelDevise=\"Lira\nFFTaux=\"1,5'\n",
+         ',',
+         "\"Lira",
          dest,
          DeutscheMark,
          Zero,
-         {"Tavimo.ini, key FFTaux: '6,55956999999762' is not a valid floating point value. The "
-          "default rate 1.95583 is used."}},
+         {"Tavimo.ini, key FFTaux: '\"1,5'' is not a valid floating point value. The default "
+          "rate 1,95583 is used."}},
         {"too large for a Real48",
          "[Param]\nDevDestTaux=1E39\nFFTaux=1E-39\n",
          ',',
@@ -256,7 +288,7 @@ TEST_F(Settings, LoadGivesValuesOrDefaultsAndNeverStops) {
          Zero,
          Zero,
          {"Tavimo.ini, key DevDestTaux: '1E39': Floating point overflow. The default rate 0 is "
-          "used."}},
+          "used and the destination currency is cleared."}},
         {"overlong values cut at 1023 characters",
          "[Param]\nLabelDevise=" + std::string(1100, 'L') + "\nFFTaux=" + one1023 + "5x\n",
          ',',
@@ -288,19 +320,52 @@ TEST_F(Settings, LoadGivesValuesOrDefaultsAndNeverStops) {
     }
 }
 
-// The file size limit makes the third write fail half way, as a full disk
-// would: the first two keys are in the file, the last two are the old ones.
-TEST_F(Settings, FailedSaveKeepsEarlierWritesAndStops) {
+// Saved under one decimal separator, started under the other: the rates and
+// the destination survive the start and the next save.
+TEST_F(Settings, RatesSurviveAChangeOfDecimalSeparator) {
+    for (const auto& [savedUnder, readUnder] : {std::pair{',', '.'}, std::pair{'.', ','}}) {
+        SCOPED_TRACE(std::string("saved under ") + savedUnder);
+        fs::remove_all(ConfigDir());
+        DecimalChar = savedUnder;
+        SetConversionDefaults();
+        ConversionState.MainRate = FrancFrancais;
+        ConversionState.DestLabel = "Deutsche Mark";
+        ConversionState.DestRate = DeutscheMark;
+        SaveSettings();
+
+        DecimalChar = readUnder;
+        LoadFresh();
+        EXPECT_TRUE(TakeSettingsNotices().empty());
+        SaveSettings();
+        LoadFresh();
+        EXPECT_EQ(ConversionState.MainRate, FrancFrancais);
+        EXPECT_EQ(ConversionState.DestLabel.str(), "Deutsche Mark");
+        EXPECT_EQ(ConversionState.DestRate, DeutscheMark);
+        EXPECT_NE(ReadFile(IniPath()).find(std::string("FFTaux=6") + readUnder + "55956999999762"),
+                  std::string::npos);
+    }
+}
+
+// Labels that are themselves quoted come back as they were saved.
+TEST_F(Settings, QuotedLabelsSurviveASave) {
+    for (const std::string label : {"\"Franken\"", "'x'", "\"\"", "\"a'", "'"}) {
+        SetConversionDefaults();
+        ConversionState.MainLabel = ShortString(label);
+        SaveSettings();
+        LoadFresh();
+        EXPECT_EQ(ConversionState.MainLabel.str(), label);
+    }
+}
+
+// The file size limit makes the save fail half way, as a full disk would:
+// the file keeps all of its old keys, none of the new ones.
+TEST_F(Settings, FailedSaveLeavesTheOldFileWhole) {
     const std::string old = "[Param]\nLabelDevise=Old main\nLabelDevDest=Old dest\n"
                             "FFTaux=2\nDevDestTaux=3\n";
-    // Each of the first two writes stays within the limit (the file shrinks,
-    // then grows by one byte); the third one would grow it by 14 bytes.
-    const std::string afterTwo = "[Param]\nLabelDevise=M\nLabelDevDest=Old dest2\n"
-                                 "FFTaux=2\nDevDestTaux=3\n";
     WriteIni(old);
-    const int code = RunInChild([&] {
+    const int code = RunChild([&] {
         std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{afterTwo.size(), afterTwo.size()};
+        const rlimit limit{old.size() + 4, old.size() + 4};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         ConversionState.MainLabel = "M";
         ConversionState.DestLabel = "Old dest2";
@@ -314,8 +379,73 @@ TEST_F(Settings, FailedSaveKeepsEarlierWritesAndStops) {
         return 1;
     });
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(ReadFile(IniPath()), afterTwo);
+    EXPECT_EQ(ReadFile(IniPath()), old);
     EXPECT_EQ(std::distance(fs::directory_iterator(ConfigDir()), {}), 1);
+}
+
+// A real full file system: a tmpfs of a few pages over the configuration
+// directory, in a private mount namespace of a child. The old file takes one
+// page, the new one two (its label and rate are longer). With room for one
+// new copy the save goes through; with less, the old file stays whole. (Four
+// separate replacements would store the new label and then run out of room
+// for the rate: Deutsche Marks at the French franc rate.)
+TEST_F(Settings, SaveOnAFullFileSystemIsWholeOrNothing) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "mounting a small file system needs root (CI runs as root)";
+    }
+    std::string old = "[Param]\nLabelDevise=Francs\nLabelDevDest=Lire\nFFTaux=6,55957\n"
+                      "DevDestTaux=1936,27\n;";
+    old += std::string(4090 - old.size() - 1, 'x') + "\n";
+    const long page = ::sysconf(_SC_PAGESIZE);
+    ASSERT_EQ(page, 4096) << "the fixture's sizes are made for 4 KiB pages";
+
+    struct Case {
+        unsigned long freePages;
+        bool saved;
+    };
+    for (const Case c : {Case{2, true}, Case{1, false}}) {
+        SCOPED_TRACE("free pages: " + std::to_string(c.freePages));
+        fs::create_directories(ConfigDir());
+        const fs::path outcome = Root() / "outcome";
+        const int code = RunChild([&] {
+            if (::unshare(CLONE_NEWNS) != 0 ||
+                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount("tmpfs", ConfigDir().c_str(), "tmpfs", 0, "size=64k,mode=0700") != 0) {
+                return 10;
+            }
+            testing::WriteFile(IniPath(), old);
+            struct statvfs vfs {};
+            if (::statvfs(ConfigDir().c_str(), &vfs) != 0 || vfs.f_bavail < c.freePages) {
+                return 11;
+            }
+            testing::WriteFile(ConfigDir() / "filler",
+                               std::string((vfs.f_bavail - c.freePages) * 4096, 'f'));
+            if (::statvfs(ConfigDir().c_str(), &vfs) != 0 || vfs.f_bavail != c.freePages) {
+                return 12;
+            }
+            ConversionState.MainLabel = "Deutsche Mark";
+            ConversionState.DestLabel = "Lire";
+            ConversionState.MainRate = DeutscheMark;
+            ConversionState.DestRate = ExtendedToReal48(1936.27L);
+            std::string message;
+            try {
+                SaveSettings();
+            } catch (const EIniFileException& e) {
+                message = e.Message();
+            }
+            testing::WriteFile(outcome, message + "\n" + ReadFile(IniPath()));
+            return std::distance(fs::directory_iterator(ConfigDir()), {}) == 2 ? 0 : 13;
+        });
+        ASSERT_EQ(code, 0) << "10: mount, 11-12: filling the file system, 13: a file left over";
+        const std::string result = ReadFile(outcome);
+        if (c.saved) {
+            EXPECT_TRUE(result.starts_with("\n[Param]\nLabelDevise=Deutsche Mark\n"
+                                           "LabelDevDest=Lire\nFFTaux=1,95583000000079\n"))
+                << result.substr(0, 120);
+        } else {
+            EXPECT_EQ(result, "Unable to write to Tavimo.ini\n" + old);
+        }
+    }
 }
 
 TEST_F(Settings, SaveThatCannotWriteRaisesTheError) {
@@ -341,8 +471,8 @@ TEST_F(Settings, SaveThatCannotWriteRaisesTheError) {
         << "the first key is written with its same value, the second is refused";
 }
 
-// A program killed at any moment of its saves leaves one of the files its
-// writes produce, never a mix of two.
+// A program killed at any moment of its saves leaves the file of one whole
+// save, never a label beside the rate of another currency.
 TEST_F(Settings, KilledSaverLeavesAWholeFile) {
     TConversionState states[2];
     states[0].MainLabel = ShortString(AllBytesLabel(0));
@@ -366,29 +496,29 @@ TEST_F(Settings, KilledSaverLeavesAWholeFile) {
     ConversionState = states[0];
     SaveSettings();
     const std::string start = ReadFile(IniPath());
-    // Every file the endless loop below can leave: one per single write.
+    // Every file the endless loop below can leave: one per whole save.
     std::set<std::string> valid{start};
     std::string text = start;
     for (int round = 1; round <= 2; ++round) {
         const auto v = values(states[round % 2]);
         for (std::size_t k = 0; k < 4; ++k) {
             text = ini::SetValue(text, "Param", keys[k], v[k]);
-            valid.insert(text);
         }
+        valid.insert(text);
     }
-    ASSERT_EQ(valid.size(), 8u);
+    ASSERT_EQ(valid.size(), 2u) << "the second round's file is the start's";
 
     std::mt19937 random(20260101);
-    std::uniform_int_distribution<int> delayUs(0, 6000);
+    std::uniform_int_distribution<int> delayUs(0, 40000);
     for (int run = 0; run < 25; ++run) {
         testing::WriteFile(IniPath(), start);
-        const pid_t child = ::fork();
-        if (child == 0) {
+        const pid_t child = testing::StartChild([&] {
             for (int round = 1;; ++round) {
                 ConversionState = states[round % 2];
                 SaveSettings();
             }
-        }
+            return 0;
+        });
         ::usleep(static_cast<useconds_t>(delayUs(random)));
         ::kill(child, SIGKILL);
         int status = 0;

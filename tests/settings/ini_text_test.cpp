@@ -40,6 +40,14 @@ TEST(IniFindValue, ReadsTheKeyOfItsSectionOnly) {
         {"[Params]\nFFTaux=1\n", std::nullopt},
         {"[Param]\nFFTaux2=1\n", std::nullopt},
         {"\0\xFF[[[\n==\n]]\n"s, std::nullopt}, // not INI at all
+        // One pair of matching quotes around the value is not part of it.
+        {"[Param]\nFFTaux=\"1,5\"\n", "1,5"},
+        {"[Param]\nFFTaux = ' 1,5 ' \r\n", " 1,5 "},
+        {"[Param]\nFFTaux=\"\"\n", ""},
+        {"[Param]\nFFTaux=\"\"x\"\"\n", "\"x\""},
+        {"[Param]\nFFTaux=\"1,5'\n", "\"1,5'"},
+        {"[Param]\nFFTaux=\"\n", "\""},
+        {"[Param]\nFFTaux=\"a\" b\n", "\"a\" b"},
     };
     for (const FindCase& c : cases) {
         EXPECT_EQ(FindValue(c.text, "Param", "FFTaux"), c.expected) << c.text;
@@ -86,6 +94,17 @@ TEST(IniSetValue, ChangesOnlyTheBytesOfTheKey) {
 TEST(IniSetValue, DropsTheBlanksAroundTheValue) {
     EXPECT_EQ(SetValue("", "Param", "K", " \tv w \t"), "[Param]\nK=v w\n");
     EXPECT_EQ(SetValue("[Param]\nK=   \n", "Param", "K", " v "), "[Param]\nK=v   \n");
+}
+
+TEST(IniSetValue, QuotesAValueThatIsItselfQuoted) {
+    for (const std::string value : {"\"x\"", "'x'", "\"\"", "''", "\"'a'\""}) {
+        const std::string after = SetValue("", "Param", "K", value);
+        EXPECT_EQ(after, "[Param]\nK=\"" + value + "\"\n");
+        EXPECT_EQ(FindValue(after, "Param", "K"), value);
+    }
+    for (const std::string value : {"\"", "'x\"", "a\"b\"", "\"a"}) {
+        EXPECT_EQ(SetValue("", "Param", "K", value), "[Param]\nK=" + value + "\n");
+    }
 }
 
 TEST(IniCanWrite, RefusesWhatWouldBreakTheLineStructure) {

@@ -3,6 +3,7 @@
 
 #include "platform/profile/private_profile.h"
 
+#include "support/other_user.h"
 #include "temp_config.h"
 
 #include <csignal>
@@ -15,7 +16,7 @@ namespace {
 
 using testing::ModeOf;
 using testing::ReadFile;
-using testing::RunInChild;
+using testing::RunChild;
 using testing::WriteFile;
 namespace fs = std::filesystem;
 
@@ -123,7 +124,7 @@ TEST_F(Profile, RefusedValueOrUnreadableFileLeavesTheFile) {
 TEST_F(Profile, WriteFailingHalfWayLeavesTheOldFile) {
     const std::string old = "[Param]\nK=" + std::string(5000, 'o') + "\n";
     WriteIni(old);
-    const int code = RunInChild([&] {
+    const int code = RunChild([&] {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{4096, 4096};
         ::setrlimit(RLIMIT_FSIZE, &limit);
@@ -145,7 +146,7 @@ TEST_F(Profile, WriteIntoReadOnlyDirectoryFails) {
     WriteIni("[Param]\nK=old\n");
     fs::permissions(Root(), fs::perms(0755));
     fs::permissions(ConfigDir(), fs::perms(0555));
-    const int code = RunInChild([&] {
+    const int code = RunChild([&] {
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
             return 3;
         }
@@ -171,17 +172,105 @@ TEST_F(Profile, ConcurrentWritersLoseNoKey) {
             return 0;
         };
     };
-    const pid_t a = ::fork();
-    if (a == 0) {
-        ::_exit(writer("A")());
-    }
-    const int b = RunInChild(writer("B"));
+    const pid_t a = testing::StartChild(writer("A"));
+    const int b = RunChild(writer("B"));
     int status = 0;
     ::waitpid(a, &status, 0);
     ASSERT_EQ(b, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(GetPrivateProfileString("Param", "A", "", Ini), std::to_string(Rounds));
     EXPECT_EQ(GetPrivateProfileString("Param", "B", "", Ini), std::to_string(Rounds));
+}
+
+// A link whose target does not exist yet stays a link: the write creates the
+// file it names.
+TEST_F(Profile, DanglingLinkIsWrittenThroughToItsTarget) {
+    fs::create_directories(ConfigDir());
+    fs::create_directory(Root() / "dotfiles");
+    fs::create_symlink("../dotfiles/tavimo.ini", IniPath());
+    WritePrivateProfileString("Param", "K", "v", Ini);
+    EXPECT_TRUE(fs::is_symlink(IniPath()));
+    EXPECT_EQ(ReadFile(Root() / "dotfiles" / "tavimo.ini"), "[Param]\nK=v\n");
+
+    // A target in a folder that is not there is refused; the link stays.
+    fs::remove(IniPath());
+    fs::create_symlink(Root() / "gone" / "tavimo.ini", IniPath());
+    EXPECT_THROW(WritePrivateProfileString("Param", "K", "v", Ini), EIniFileException);
+    EXPECT_TRUE(fs::is_symlink(IniPath()));
+    EXPECT_FALSE(fs::exists(Root() / "gone"));
+
+    // So is a loop of links.
+    fs::remove(IniPath());
+    fs::create_symlink("Tavimo.ini", IniPath());
+    EXPECT_THROW(WritePrivateProfileString("Param", "K", "v", Ini), EIniFileException);
+    EXPECT_TRUE(fs::is_symlink(IniPath()));
+}
+
+// Another user who can open the configuration directory holds its lock: the
+// write gives up after its time limit instead of hanging.
+TEST_F(Profile, LockHeldByAnotherUserFailsTheWriteInBoundedTime) {
+    if (!testing::CanActAsOtherUser()) {
+        GTEST_SKIP() << testing::NeedsRootToSwitchUser;
+    }
+    WriteIni("[Param]\nK=old\n");
+    fs::permissions(Root(), fs::perms(0755));
+    fs::permissions(ConfigDir(), fs::perms(0755));
+    testing::LockHeldByOtherUser holder(ConfigDir());
+    ASSERT_TRUE(holder.Held());
+    const int code =
+        testing::WaitChildFor(testing::StartChild([] {
+                                  try {
+                                      WritePrivateProfileString("Param", "K", "new", Ini);
+                                  } catch (const EIniFileException& e) {
+                                      return e.Message() == "Unable to write to Tavimo.ini" ? 0 : 2;
+                                  }
+                                  return 1;
+                              }),
+                              ProfileLockLimit * 10);
+    EXPECT_EQ(code, 0) << "-1: the write was still waiting for the lock";
+    EXPECT_EQ(ReadFile(IniPath()), "[Param]\nK=old\n");
+}
+
+// Reading and writing a file of millions of empty lines keeps no per-line
+// data: the memory a child needs stays a small multiple of the file's size
+// (a vector of line records takes about 80 bytes per line, 20 times as much).
+TEST_F(Profile, AHugeFileOfEmptyLinesCostsMemoryInProportionToItsSize) {
+    constexpr std::size_t Size = 8u << 20;
+    {
+        fs::create_directories(ConfigDir());
+        std::ofstream out(IniPath(), std::ios::binary);
+        out << "[Param]\nK=old\n";
+        const std::string block(1u << 16, '\n');
+        for (std::size_t written = 0; written < Size; written += block.size()) {
+            out << block;
+        }
+        out << "[Param]\nL=last\n";
+    }
+    const int code = RunChild([] {
+        const auto residentKiB = [] {
+            std::ifstream statm("/proc/self/statm");
+            long pages = 0;
+            long resident = 0;
+            statm >> pages >> resident;
+            return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+        };
+        const long before = residentKiB();
+        if (GetPrivateProfileString("Param", "L", "", Ini) != "last") {
+            return 2;
+        }
+        WritePrivateProfileString("Param", "M", "new", Ini);
+        if (GetPrivateProfileString("Param", "M", "", Ini) != "new") {
+            return 3;
+        }
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        const long grownKiB = usage.ru_maxrss - before;
+        return grownKiB < static_cast<long>(6 * Size / 1024) ? 0 : 4;
+    });
+    EXPECT_EQ(code, 0) << "2, 3: wrong values; 4: too much memory";
+    const std::string text = ReadFile(IniPath());
+    EXPECT_EQ(text.size(), Size + 35);
+    EXPECT_TRUE(text.starts_with("[Param]\nK=old\nM=new\n\n"));
 }
 
 } // namespace

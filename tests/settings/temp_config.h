@@ -3,6 +3,9 @@
 // ($XDG_CONFIG_HOME), restores the environment afterwards and removes the
 // directory tree, and a few helpers for files and child processes.
 
+#include "support/child_process.h"
+#include "support/temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -36,31 +39,11 @@ inline unsigned ModeOf(const fs::path& path) {
     return st.st_mode & 07777;
 }
 
-// Runs `body` in a forked child and gives its exit status (the code it passed
-// to _exit, or 128 + signal). The child never returns into the test runner.
-inline int RunInChild(const std::function<int()>& body) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        int code = 99;
-        try {
-            code = body();
-        } catch (...) {
-            code = 98;
-        }
-        ::_exit(code);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 class TempConfigDir : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tavimo-settings-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-        config_ = root_ / "config";
+        root_.emplace("tavimo-settings");
+        config_ = Root() / "config";
         if (const char* old = std::getenv("XDG_CONFIG_HOME")) {
             oldXdg_ = old;
         }
@@ -73,18 +56,12 @@ protected:
         } else {
             ::unsetenv("XDG_CONFIG_HOME");
         }
-        std::error_code ec;
-        for (const auto& entry : fs::recursive_directory_iterator(root_, ec)) {
-            if (entry.is_directory(ec)) {
-                fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-            }
-        }
-        fs::remove_all(root_, ec);
+        root_.reset();
     }
 
     // The configuration directory (not created until a write needs it).
     const fs::path& ConfigDir() const { return config_; }
-    const fs::path& Root() const { return root_; }
+    const fs::path& Root() const { return root_->Path(); }
     fs::path IniPath() const { return config_ / "Tavimo.ini"; }
 
     void WriteIni(std::string_view text) {
@@ -93,7 +70,7 @@ protected:
     }
 
 private:
-    fs::path root_;
+    std::optional<TempDir> root_;
     fs::path config_;
     std::optional<std::string> oldXdg_;
 };

@@ -6,6 +6,7 @@
 #include "scratch_dir.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <sys/wait.h>
 
 namespace tavimo {
@@ -111,6 +112,26 @@ TEST_F(ErrlogToolTest, WholeFilesEmptyFilesAndMissingFiles) {
     EXPECT_NE(missing.err.find("cannot read NONE.LOG"), std::string::npos);
     EXPECT_EQ(Tool("").status, 2);
     EXPECT_EQ(Tool("--bogus X.LOG").status, 2);
+}
+
+// Output that cannot be written is a failure, never a silent success.
+TEST_F(ErrlogToolTest, OutputThatCannotBeWrittenFails) {
+    WriteSampleLog();
+    auto whole = ReadBytes("CALC.LOG");
+    whole.resize(1440);
+    WriteBytes("WHOLE.LOG", whole);
+    for (const char* redirect : {">/dev/full", ">&-"}) {
+        for (const char* args : {"WHOLE.LOG", "WHOLE.LOG --json", "CALC.LOG", "--help"}) {
+            SCOPED_TRACE(std::string(args) + " " + redirect);
+            const std::string command =
+                std::string("'") + TAVIMO_ERRLOG + "' " + args + " " + redirect + " 2>err.txt";
+            const int status = std::system(command.c_str());
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 1);
+            const auto err = ReadBytes("err.txt");
+            EXPECT_NE(std::string(err.begin(), err.end()).find("cannot write"), std::string::npos);
+        }
+    }
 }
 
 } // namespace

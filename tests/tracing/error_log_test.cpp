@@ -6,14 +6,21 @@
 #include "framework/u_error/u_error.h"
 #include "platform/core/scripted_dialogs.h"
 #include "scratch_dir.h"
+#include "support/child_process.h"
+#include "support/other_user.h"
 
 #include <atomic>
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <functional>
 #include <linux/capability.h>
 #include <map>
 #include <new>
+#include <optional>
 #include <sched.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -135,11 +142,97 @@ TEST_F(ErrorLogTest, ADirectoryOfTheSameNameShowsTheCreationMessage) {
 }
 
 TEST_F(ErrorLogTest, AFailedWriteShowsTheWriteMessage) {
-    // A log name that leads to a device that refuses every write.
-    std::filesystem::create_symlink("/dev/full", "FULL.LOG");
-    EXPECT_FALSE(WriteErrorLog(Record("FULL.EXE", 8, "lost")));
-    EXPECT_EQ(dialogs.Messages(),
-              std::vector<std::string>{" Ecriture dans le fichier d'erreur IMPOSSIBLE !"});
+    // The file size limit lets no record in, as a full disk would.
+    const int code = testing::RunChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{100, 100};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const bool written = WriteErrorLog(Record("FULL.EXE", 8, "lost"));
+        return written ? 1
+               : dialogs.Messages() == std::vector<std::string>{std::string(LogWriteFailedMessage)}
+                   ? 0
+                   : 2;
+    });
+    EXPECT_EQ(code, 0) << "1: written anyway; 2: not the write message";
+}
+
+TEST_F(ErrorLogTest, ANewLogIsReadableByItsUserOnly) {
+    const mode_t oldMask = ::umask(0);
+    const bool written = WriteErrorLog(Record("CALC.EXE", 8, "private"));
+    ::umask(oldMask);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(std::filesystem::status("CALC.LOG").permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+// In a folder that others can write to, another user puts a link to a file
+// of ours, or a file of their own that anyone may write, at the log's name:
+// neither receives our record, and we say that the log could not be made.
+TEST_F(ErrorLogTest, AnotherUsersLinkOrFileAtTheLogsNameIsNotWrittenTo) {
+    if (!testing::CanActAsOtherUser()) {
+        GTEST_SKIP() << testing::NeedsRootToSwitchUser;
+    }
+    std::filesystem::permissions(dir_, std::filesystem::perms::all);
+    const std::vector<unsigned char> mine(100, 'm');
+    WriteBytes("mine.txt", mine);
+    struct Obstacle {
+        const char* what;
+        std::function<int()> make; // run as the other user
+    };
+    const Obstacle obstacles[] = {
+        {"a link to our own file", [] { return ::symlink("mine.txt", "CALC.LOG"); }},
+        {"a link to a file that is not there yet",
+         [] { return ::symlink("made-for-them", "CALC.LOG"); }},
+        {"their file of mode 0666",
+         [] {
+             const int fd = ::open("CALC.LOG", O_WRONLY | O_CREAT | O_EXCL, 0666);
+             return fd >= 0 && ::fchmod(fd, 0666) == 0 && ::close(fd) == 0 ? 0 : 1;
+         }},
+    };
+    for (const Obstacle& o : obstacles) {
+        SCOPED_TRACE(o.what);
+        std::filesystem::remove("CALC.LOG");
+        ASSERT_EQ(testing::RunAsOtherUser(o.make), 0);
+        dialogs.shown.clear();
+        EXPECT_FALSE(WriteErrorLog(Record("CALC.EXE", 8, "secret")));
+        EXPECT_EQ(dialogs.Messages(),
+                  std::vector<std::string>{std::string(LogCreateFailedMessage)});
+        EXPECT_EQ(ReadBytes("mine.txt"), mine);
+        EXPECT_FALSE(std::filesystem::exists("made-for-them"));
+        const auto left = std::filesystem::symlink_status("CALC.LOG");
+        if (std::filesystem::is_regular_file(left)) {
+            EXPECT_EQ(std::filesystem::file_size("CALC.LOG"), 0u) << "their file got our record";
+        } else {
+            EXPECT_TRUE(std::filesystem::is_symlink(left)) << "their link is left as it was";
+        }
+    }
+}
+
+// Another user who can read an existing log holds its lock: the report gives
+// up after its time limit with the creation message instead of waiting.
+TEST_F(ErrorLogTest, ALockHeldByAnotherUserEndsTheReportInBoundedTime) {
+    if (!testing::CanActAsOtherUser()) {
+        GTEST_SKIP() << testing::NeedsRootToSwitchUser;
+    }
+    std::filesystem::permissions(dir_, std::filesystem::perms(0755));
+    const TErrorRec first = Record("CALC.EXE", 8, "first");
+    WriteBytes("CALC.LOG", Image(first));
+    std::filesystem::permissions("CALC.LOG", std::filesystem::perms(0644));
+    testing::LockHeldByOtherUser holder(dir_ / "CALC.LOG");
+    ASSERT_TRUE(holder.Held());
+    const int code = testing::WaitChildFor(
+        testing::StartChild([&] {
+            const bool written = WriteErrorLog(Record("CALC.EXE", 8, "second"));
+            return written ? 1
+                   : dialogs.Messages() ==
+                           std::vector<std::string>{std::string(LogCreateFailedMessage)}
+                       ? 0
+                       : 2;
+        }),
+        LogLockLimit * 10);
+    EXPECT_EQ(code, 0) << "1: written anyway; 2: not the creation message"
+                       << "; -1: the report was still waiting for the lock";
+    EXPECT_EQ(ReadBytes("CALC.LOG"), Image(first));
 }
 
 TEST_F(ErrorLogTest, ReportErrorWritesTheLogThroughTheRecordsSwitches) {
@@ -168,28 +261,23 @@ TEST_F(ErrorLogTest, AReadOnlyFileShowsTheCreationMessageAndStaysUnchanged) {
                                                  std::filesystem::perms::group_read |
                                                  std::filesystem::perms::others_read);
     constexpr int CannotDropRights = 77;
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const int code = testing::RunChild([&] {
         __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
         __user_cap_data_struct data[2]{};
         if (::syscall(SYS_capset, &header, data) != 0 || ::access("CALC.LOG", W_OK) == 0) {
-            ::_exit(CannotDropRights);
+            return CannotDropRights;
         }
         const bool written = WriteErrorLog(Record("CALC.EXE", 8, "lost"));
         const bool creationMessage =
             dialogs.Messages() ==
             std::vector<std::string>{" Cr\xE9"
                                      "ation du fichier d'erreur IMPOSSIBLE !"};
-        ::_exit(written ? 1 : creationMessage ? 0 : 2);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == CannotDropRights) {
+        return written ? 1 : creationMessage ? 0 : 2;
+    });
+    if (code == CannotDropRights) {
         GTEST_SKIP() << "cannot make the file unwritable for this process";
     }
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: written anyway; 2: not the creation message";
+    EXPECT_EQ(code, 0) << "1: written anyway; 2: not the creation message";
     EXPECT_EQ(ReadBytes("CALC.LOG"), existing);
 }
 
@@ -212,9 +300,7 @@ TEST_P(TwoWritersTest, LoseNoRecord) {
     auto* arrived = new (shared) std::atomic<int>(0);
     pid_t children[2];
     for (int child = 0; child < 2; ++child) {
-        children[child] = ::fork();
-        ASSERT_GE(children[child], 0);
-        if (children[child] == 0) {
+        children[child] = testing::StartChild([&, child] {
             arrived->fetch_add(1);
             while (arrived->load() < 2) {
                 ::sched_yield();
@@ -225,11 +311,12 @@ TEST_P(TwoWritersTest, LoseNoRecord) {
                 rec.Text.Assign("writer " + std::to_string(child) + " record " + std::to_string(i));
                 std::memset(rec.ObjLabel.Chars, 'a' + child, sizeof rec.ObjLabel.Chars);
                 if (!WriteErrorLog(rec)) {
-                    ::_exit(2);
+                    return 2;
                 }
             }
-            ::_exit(0);
-        }
+            return 0;
+        });
+        ASSERT_GE(children[child], 0);
     }
     for (pid_t pid : children) {
         int status = 0;

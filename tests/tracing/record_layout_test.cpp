@@ -58,7 +58,7 @@ TEST_F(RecordLayoutTest, NestedStepsWriteEveryFieldAtItsOffsetWithStaleTraceByte
     expected[3] = 8; // Code
     expected[4] = 2; // SubCode, little-endian
     expected[5] = 0;
-    const auto tag = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&list.SubCode));
+    const std::uint32_t tag = list.SubCodeRef; // the record's tag, little-endian
     for (std::size_t i = 0; i < 4; ++i) {
         expected[8 + i] = static_cast<unsigned char>(tag >> (8 * i));
     }
@@ -113,8 +113,16 @@ TEST(RecordInit, UnitAndObjectInitialisationSetWhatTheyOwnAndNothingElse) {
     EXPECT_EQ(obj.UnitName.view(), "U_BUFFER");
     EXPECT_EQ(obj.TracePath.Length, 0);
     EXPECT_EQ(obj.ObjClass.view(), "TOBuffer");
-    EXPECT_EQ(obj.SubCodeRef,
-              static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&obj.SubCode)));
+    // The tag tells records apart and nothing about where they are.
+    const auto lowBits = [](const void* p) {
+        return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p));
+    };
+    EXPECT_NE(unit.SubCodeRef, 0u);
+    EXPECT_EQ(obj.SubCodeRef, unit.SubCodeRef + 1);
+    for (const TErrorRec* rec : {&unit, &obj}) {
+        EXPECT_NE(rec->SubCodeRef, lowBits(&rec->SubCode));
+        EXPECT_NE(rec->SubCodeRef, lowBits(rec));
+    }
 }
 
 TEST(RecordString, KeepsTheFirstHundredCharactersAndTheBytesBehindShorterValues) {

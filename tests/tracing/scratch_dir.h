@@ -2,10 +2,13 @@
 // A fresh, empty current directory for one test: the error log is written
 // relative to the current directory.
 
+#include "support/temp_dir.h"
+
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <optional>
 #include <stdlib.h>
 #include <string>
 #include <unistd.h>
@@ -17,16 +20,13 @@ class ScratchDirTest : public ::testing::Test {
 protected:
     void SetUp() override {
         previous_ = std::filesystem::current_path();
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "tavimo-tracing-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        scratch_.emplace("tavimo-tracing");
+        dir_ = scratch_->Path();
         std::filesystem::current_path(dir_);
     }
     void TearDown() override {
         std::filesystem::current_path(previous_);
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
+        scratch_.reset();
     }
 
     static std::vector<unsigned char> ReadBytes(const std::filesystem::path& file) {
@@ -44,6 +44,7 @@ protected:
 
 private:
     std::filesystem::path previous_;
+    std::optional<TempDir> scratch_;
 };
 
 } // namespace tavimo::testing

@@ -3,7 +3,7 @@
 // Exit status: 0 every byte of the file belongs to a whole record; 3 the file
 // ends in a damaged tail shorter than a record (the whole records before it
 // are printed, and the tail is reported on standard error); 1 the file cannot
-// be read; 2 wrong usage.
+// be read or the output cannot be written; 2 wrong usage.
 
 #include "errlog_format.h"
 
@@ -21,6 +21,16 @@ constexpr std::string_view Usage =
     "Prints each 720-byte record of an error log file: code, sub-code, unit, class,\n"
     "trace path, text and program file. With --json, one JSON object per line.\n";
 
+// The exit status after the output is flushed: a failed write (a full disk,
+// a closed standard output) turns any status into 1, with a message.
+int Finish(int status) {
+    if (!std::cout.flush()) {
+        std::cerr << "tavimo-errlog: cannot write the output: " << std::strerror(errno) << '\n';
+        return 1;
+    }
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -32,7 +42,7 @@ int main(int argc, char** argv) {
             json = true;
         } else if (arg == "-h" || arg == "--help") {
             std::cout << Usage;
-            return 0;
+            return Finish(0);
         } else if (arg.starts_with("-") && arg != "-") {
             std::cerr << "tavimo-errlog: unknown option " << arg << '\n' << Usage;
             return 2;
@@ -75,7 +85,9 @@ int main(int argc, char** argv) {
         std::cerr << "tavimo-errlog: read error in " << file << " after " << index << " records\n";
         return 1;
     }
-    std::cout.flush();
+    if (Finish(0) != 0) {
+        return 1;
+    }
     if (tail != 0) {
         std::cerr << "tavimo-errlog: " << file << ": damaged tail of " << tail
                   << " bytes at offset " << index * sizeof rec << " (not a whole record)\n";

@@ -1,12 +1,16 @@
 #include "converter/globale/globale.h"
 
 #include "converter/state/conversion_state.h"
+#include "numtext/decimal_char.h"
 #include "numtext/errors.h"
 #include "numtext/number_text.h"
 #include "numtext/real48.h"
 #include "platform/profile/private_profile.h"
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -22,6 +26,8 @@ constexpr const char* KeyDestLabel = "LabelDevDest";
 constexpr const char* KeyMainRate = "FFTaux";
 constexpr const char* KeyDestRate = "DevDestTaux";
 
+constexpr const char* DefaultMainLabel = "Deutsche Mark";
+constexpr const char* DefaultDestLabel = "ZIEL - W\xC4HRUNG";
 constexpr Extended DefaultMainRate = 1.95583L;
 constexpr Extended DefaultDestRate = 0.0L;
 
@@ -35,25 +41,58 @@ std::string ReadKey(const char* key, std::string_view defaultText) {
                                    ProfileBufferSize);
 }
 
-void WriteKey(const char* key, std::string_view value) {
-    WritePrivateProfileString(SettingsSection, key, value, SettingsFileName);
+// The rate text with the other common decimal separator in place of each of
+// its own. A stored rate never holds a thousands separator, so a text saved
+// under a locale with "." reads under one with "," (and the reverse) without
+// ambiguity.
+std::vector<std::string> UnderOtherSeparators(std::string_view text) {
+    std::vector<std::string> texts;
+    for (const char other : {'.', ','}) {
+        if (other != DecimalChar && text.find(other) != std::string_view::npos) {
+            std::string t(text);
+            std::replace(t.begin(), t.end(), other, DecimalChar);
+            texts.push_back(std::move(t));
+        }
+    }
+    return texts;
 }
 
-// A rate read from the file. A text that cannot become a Real48 must not end
-// the program's start-up: the rate then takes the value a missing key gives,
-// and the user is told once the window is up. The file stays as it is.
-Real48 ReadRate(const char* key, Extended defaultValue) {
-    const std::string defaultText = FormatGeneral(defaultValue);
+// A rate read from the file, or nothing when its text cannot become a Real48
+// (the notice then names the key and the error).
+std::optional<Real48> ReadRate(const char* key, const std::string& defaultText) {
     const std::string text = ReadKey(key, defaultText);
     try {
-        return ExtendedToReal48(ParseReal(text));
+        try {
+            return ExtendedToReal48(ParseReal(text));
+        } catch (const ConversionError&) {
+            for (const std::string& other : UnderOtherSeparators(text)) {
+                try {
+                    return ExtendedToReal48(ParseReal(other));
+                } catch (const ConversionError&) {
+                }
+            }
+            throw;
+        }
     } catch (const ConversionError& e) {
         Notices().push_back(std::string(SettingsFileName) + ", key " + key + ": " + e.Message() +
-                            ". The default rate " + defaultText + " is used.");
+                            ".");
     } catch (const FloatError& e) {
-        Notices().push_back(std::string(SettingsFileName) + ", key " + key + ": '" + text + "': " +
-                            e.Message() + ". The default rate " + defaultText + " is used.");
+        Notices().push_back(std::string(SettingsFileName) + ", key " + key + ": '" + text +
+                            "': " + e.Message() + ".");
     }
+    return std::nullopt;
+}
+
+// A rate that cannot be read must not end the program's start-up: it takes
+// the value a missing key gives, the file stays as it is, and the user is told
+// once the window is up.
+Real48 ReadRateOrDefault(const char* key, Extended defaultValue, std::string_view consequence) {
+    const std::string defaultText = FormatGeneral(defaultValue);
+    if (std::optional<Real48> rate = ReadRate(key, defaultText)) {
+        return *rate;
+    }
+    Notices().back() +=
+        " The default rate " + defaultText + " is used" + std::string(consequence) + ".";
     return ExtendedToReal48(ParseReal(defaultText));
 }
 
@@ -62,18 +101,30 @@ Real48 ReadRate(const char* key, Extended defaultValue) {
 void LoadSettings() {
     Notices().clear();
     TConversionState& state = ConversionState;
-    state.MainLabel = ShortString(ReadKey(KeyMainLabel, "Deutsche Mark"));
-    state.DestLabel = ShortString(ReadKey(KeyDestLabel, "ZIEL - W\xC4HRUNG"));
-    state.MainRate = ReadRate(KeyMainRate, DefaultMainRate);
-    state.DestRate = ReadRate(KeyDestRate, DefaultDestRate);
+    state.MainLabel = ShortString(ReadKey(KeyMainLabel, DefaultMainLabel));
+    state.DestLabel = ShortString(ReadKey(KeyDestLabel, DefaultDestLabel));
+    state.MainRate = ReadRateOrDefault(KeyMainRate, DefaultMainRate, "");
+    const std::size_t noticesBefore = Notices().size();
+    state.DestRate =
+        ReadRateOrDefault(KeyDestRate, DefaultDestRate, " and the destination currency is cleared");
+    // A destination label beside the rate 0 would name a currency that is
+    // not converted to: with its rate, the destination falls back as a whole.
+    if (Notices().size() != noticesBefore) {
+        state.DestLabel = ShortString(DefaultDestLabel);
+    }
 }
 
 void SaveSettings() {
     const TConversionState& state = ConversionState;
-    WriteKey(KeyMainLabel, state.MainLabel.view());
-    WriteKey(KeyDestLabel, state.DestLabel.view());
-    WriteKey(KeyMainRate, FormatGeneral(Real48ToExtended(state.MainRate)));
-    WriteKey(KeyDestRate, FormatGeneral(Real48ToExtended(state.DestRate)));
+    const std::string mainRate = FormatGeneral(Real48ToExtended(state.MainRate));
+    const std::string destRate = FormatGeneral(Real48ToExtended(state.DestRate));
+    // One replacement of the file for all four: a label must never be stored
+    // beside the rate of the currency it replaced.
+    const std::array<ProfileEntry, 4> entries = {{{KeyMainLabel, state.MainLabel.view()},
+                                                  {KeyDestLabel, state.DestLabel.view()},
+                                                  {KeyMainRate, mainRate},
+                                                  {KeyDestRate, destRate}}};
+    WritePrivateProfileStrings(SettingsSection, entries, SettingsFileName);
 }
 
 void InitGlobale() {

@@ -9,7 +9,8 @@
 //   DevDestTaux   DestRate    FormatGeneral of the rate; 0: no destination
 //
 // The file is read once at start-up and written only by SaveSettings; every
-// value is its own private-profile call (see platform/profile).
+// value read is its own private-profile call, and a save writes the four keys
+// in one replacement of the file (see platform/profile).
 
 #include <string>
 #include <vector>
@@ -28,15 +29,20 @@ void InitGlobale();
 // file, section or key gives the default ("Deutsche Mark", "ZIEL - WÄHRUNG",
 // FormatGeneral(1.95583), "0"). Labels keep their first 255 characters.
 //
-// A rate text that ParseReal refuses, or whose value is too large for a
+// A rate is read with DecimalChar and, when that fails, with the other of ","
+// and "." in its place: a file saved under another locale keeps its rates. A
+// rate text that still cannot be read, or whose value is too large for a
 // Real48, does not stop the program: that rate gets its default, the file is
 // left as it is, and a notice naming the key and giving the error's message is
-// kept for TakeSettingsNotices. Each call starts with no notices.
+// kept for TakeSettingsNotices. A destination rate that falls back takes the
+// destination label back to its default too (no destination). Each call
+// starts with no notices.
 void LoadSettings();
 
-// Writes the four keys from ConversionState, in the order above. A write that
-// fails throws EIniFileException "Unable to write to Tavimo.ini": the keys
-// written before it stay in the file, the ones after it are not written.
+// Writes the four keys from ConversionState in one replacement of the file. A
+// save that fails throws EIniFileException "Unable to write to Tavimo.ini" and
+// leaves the old file whole: it never holds some keys of this save and not
+// the others.
 void SaveSettings();
 
 // The notices of the last LoadSettings, each the text of one plain message

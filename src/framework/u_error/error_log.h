@@ -5,6 +5,7 @@
 
 #include "framework/u_error/error_record.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -24,10 +25,18 @@ bool ReplaceExt(std::string& name, std::uint16_t capacity, std::string_view ext)
 // "Unknow.LOG" when it is empty.
 std::string ErrorLogName(const TErrorRec& rec);
 
+// How long a report waits for another writer's lock on the log file.
+inline constexpr std::chrono::milliseconds LogLockLimit{1000};
+
 // Appends the record's 720 bytes at the last whole-record offset of the log
 // file (a damaged tail shorter than a record is overwritten), opening and
-// closing the file around the write. Failures are shown to the user in one of
-// the two French messages below and answered false; nothing is raised.
+// closing the file around the write. The log lives in a folder others may
+// share: a new log is created 0600, and a name that is a symbolic link, or a
+// file that is not a regular file the user owns, is not written to. The
+// lock that keeps two writers apart is waited for LogLockLimit at most.
+// Failures (these included, and a lock not free in time) are shown to the
+// user in one of the two French messages below and answered false; nothing is
+// raised.
 bool WriteErrorLog(const TErrorRec& rec);
 
 // Texts of the two failure messages, Windows-1252.

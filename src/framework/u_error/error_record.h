@@ -30,7 +30,12 @@ struct TErrorRec {
     std::uint8_t Code;     // outcome of the last traced step
     std::uint16_t SubCode; // detail of Code
     std::uint8_t Reserved6[2];
-    std::uint32_t SubCodeRef; // keeps its place and width; never dereferenced
+    // A tag of the record, no address: records are written to logs that
+    // others may read, so the field tells nothing about memory. Readers may
+    // expect a non-zero number that each initialisation of a record in a
+    // process takes in turn (1, 2, 3, ...), which tells the records of one
+    // process apart; it means nothing across processes, and nobody needs it.
+    std::uint32_t SubCodeRef;
     RecordString UnitLabel;
     RecordString ProgramFile;
     RecordString UnitName;

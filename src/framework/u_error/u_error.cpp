@@ -5,6 +5,7 @@
 #include "platform/core/application.h"
 #include "platform/core/win1252.h"
 
+#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -12,11 +13,16 @@ namespace tavimo {
 namespace {
 
 // SubCodeRef keeps its place and 32-bit width in the record, which is a file
-// and wire format, but an address no longer fits in it. It holds the low 32
-// bits of the address of the record's own SubCode: a tag that tells records
-// apart in a dump, never turned back into a pointer by anyone.
-std::uint32_t SubCodeTag(const TErrorRec& rec) {
-    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&rec.SubCode));
+// and wire format. It holds the next number of a per-process count of record
+// initialisations, never bits of an address: a log file is often readable by
+// others, and an address would tell them about the process's memory layout.
+std::uint32_t NextRecordTag() {
+    static std::atomic<std::uint32_t> count{0};
+    std::uint32_t tag = 0;
+    while (tag == 0) { // 0 is skipped when the count wraps
+        tag = count.fetch_add(1, std::memory_order_relaxed) + 1;
+    }
+    return tag;
 }
 
 // The running program's file name, without directory, in the record's code
@@ -56,7 +62,7 @@ void InitUnitError(TErrorRec& unitRec, std::string_view unitLabel, std::string_v
     unitRec.TraceAll = 0;
     unitRec.Err2File = LogToFile;
     unitRec.Code = 1;
-    unitRec.SubCodeRef = SubCodeTag(unitRec);
+    unitRec.SubCodeRef = NextRecordTag();
     unitRec.UnitLabel.Assign(unitLabel);
     unitRec.ProgramFile.Assign(ProgramFileName());
     unitRec.UnitName.Assign(unitName);
@@ -70,7 +76,7 @@ void InitObjectError(const TErrorRec& unitRec, TErrorRec& objRec, std::string_vi
                      std::string_view objLabel, std::uint8_t err2File) {
     objRec.Err2File = err2File;
     objRec.Code = 1;
-    objRec.SubCodeRef = SubCodeTag(objRec);
+    objRec.SubCodeRef = NextRecordTag();
     objRec.UnitLabel.Assign(unitRec.UnitLabel.view());
     objRec.ProgramFile.Assign(unitRec.ProgramFile.view());
     objRec.UnitName.Assign(unitRec.UnitName.view());

@@ -2,7 +2,9 @@
 // The text of an INI file as the private-profile functions see it, without
 // any file access: find one key, set one key. Sections and keys are compared
 // without regard to ASCII letter case; a value is the text after the first "="
-// of its line with the blanks (space, tab, CR, VT, FF) around it dropped.
+// of its line with the blanks (space, tab, CR, VT, FF) around it dropped, and
+// then one pair of matching quotes (" or ') around it: hand-edited files
+// often quote their values.
 //
 // Line by line:
 //   blank               nothing but blanks
@@ -16,6 +18,9 @@
 //
 // Several sections of the same name count as one: their keys are searched in
 // file order, and the first line of a key is the one read and written.
+//
+// Both operations take time in proportion to the text's length and keep no
+// per-line data.
 
 #include <optional>
 #include <string>
@@ -36,7 +41,9 @@ std::optional<std::string> FindValue(std::string_view text, std::string_view sec
 bool CanWrite(std::string_view section, std::string_view key, std::string_view value);
 
 // The text with `key` of `section` set to `value` (without the blanks at its
-// ends, which no reader would see); every other byte stays.
+// ends, which no reader would see); every other byte stays. A value that
+// itself starts and ends with the same quote is written inside one more pair
+// of double quotes, so that FindValue gives it back as it was.
 // - The key's line exists (in any letter case): everything up to and including
 //   "=" and the blanks after it stays, the old value is replaced.
 // - The section exists without the key: "key=value" goes after the last key

@@ -1,5 +1,6 @@
 #include "platform/profile/private_profile.h"
 
+#include "platform/core/posix_io.h"
 #include "platform/profile/ini_text.h"
 
 #include <algorithm>
@@ -8,7 +9,6 @@
 #include <fcntl.h>
 #include <optional>
 #include <pwd.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -19,50 +19,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class UniqueFd {
-public:
-    explicit UniqueFd(int fd = -1) : fd_(fd) {}
-    ~UniqueFd() { Reset(); }
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-    int get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-    // Closes now and tells whether the close succeeded (a late write error of
-    // some file systems shows only here).
-    bool Close() {
-        const int fd = std::exchange(fd_, -1);
-        return fd < 0 || ::close(fd) == 0;
-    }
-    void Reset() { Close(); }
+using posix::Fd;
 
-private:
-    int fd_;
-};
+// As many links as the kernel follows in one path lookup.
+constexpr int MaxLinkHops = 40;
 
-bool ReadAll(int fd, std::string& out) {
-    char buffer[16384];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n > 0) {
-            out.append(buffer, static_cast<std::size_t>(n));
-        } else if (n == 0) {
-            return true;
-        } else if (errno != EINTR) {
-            return false;
-        }
+// The whole text of an open file, read in one pass into a string of the
+// file's size.
+bool ReadWhole(int fd, const struct stat& st, std::string& out) {
+    if (st.st_size > 0) {
+        out.reserve(static_cast<std::size_t>(st.st_size));
     }
-}
-
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n > 0) {
-            data.remove_prefix(static_cast<std::size_t>(n));
-        } else if (n < 0 && errno != EINTR) {
-            return false;
-        }
-    }
-    return true;
+    return posix::ReadToEnd(fd, out);
 }
 
 bool IsDirectory(const fs::path& p) {
@@ -103,48 +71,83 @@ std::string HomeDir() {
 // The file's whole text; false when it exists but cannot be read.
 bool ReadProfileText(const fs::path& path, std::string& text, bool& exists) {
     exists = false;
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    Fd fd(posix::RetryOnEintr(
+        [&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); }));
     if (!fd) {
         return errno == ENOENT;
     }
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
         return false;
     }
     exists = true;
-    return ReadAll(fd.get(), text);
+    return ReadWhole(fd.Get(), st, text);
 }
 
-// One write of a key, done under the directory's lock. Returns false on any
-// failure, with the old file untouched and no temporary file left behind.
-bool ReplaceKey(const fs::path& target, std::string_view section, std::string_view key,
-                std::string_view value) {
+// Follows a chain of symbolic links from `path` to the file it names, which
+// need not exist yet (a dangling link names the file a write creates). Empty
+// when the chain is too long or cannot be read.
+fs::path FollowLinks(fs::path path, bool& isLink) {
+    isLink = false;
+    for (int hops = 0; hops < MaxLinkHops; ++hops) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0) {
+            return errno == ENOENT ? path : fs::path();
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            return path;
+        }
+        isLink = true;
+        std::error_code ec;
+        const fs::path target = fs::read_symlink(path, ec);
+        if (ec || target.empty()) {
+            return {};
+        }
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    return {};
+}
+
+// One write of several keys in one replacement of the file, done under the
+// directory's lock. Returns false on any failure, with the old file untouched
+// and no temporary file left behind.
+bool ReplaceKeys(const fs::path& target, std::string_view section,
+                 std::span<const ProfileEntry> entries, bool createDirectory) {
     const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
     const std::string name = target.filename();
-    if (name.empty() || name == "." || name == ".." || !MakeDirectories(dir)) {
+    if (name.empty() || name == "." || name == "..") {
         return false;
     }
-    UniqueFd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (createDirectory ? !MakeDirectories(dir) : !IsDirectory(dir)) {
+        return false;
+    }
+    Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dirFd) {
         return false;
     }
     // Serialises our own writers (two copies of the program saving at once):
     // without it, both could read the same old text and the later rename
-    // would drop the key the other one wrote. Where locks are not supported
-    // we go on without one.
-    while (::flock(dirFd.get(), LOCK_EX) != 0 && errno == EINTR) {
+    // would drop the key the other one wrote. Anyone who can open the
+    // directory can take this lock, another user too, so the wait is
+    // bounded. Where locks are not supported we go on without one.
+    const posix::LockResult lock =
+        posix::LockWithin(dirFd.Get(), posix::LockMode::Exclusive, ProfileLockLimit);
+    if (lock == posix::LockResult::TimedOut || lock == posix::LockResult::Failed) {
+        return false;
     }
 
-    std::string oldText;
+    std::string text;
     struct stat oldStat {};
     bool existed = false;
     {
-        UniqueFd in(::openat(dirFd.get(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+        Fd in(posix::RetryOnEintr([&] {
+            return ::openat(dirFd.Get(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        }));
         if (in) {
             // A file we cannot read must not be replaced by one that lacks
             // its other sections.
-            if (::fstat(in.get(), &oldStat) != 0 || !S_ISREG(oldStat.st_mode) ||
-                !ReadAll(in.get(), oldText)) {
+            if (::fstat(in.Get(), &oldStat) != 0 || !S_ISREG(oldStat.st_mode) ||
+                !ReadWhole(in.Get(), oldStat, text)) {
                 return false;
             }
             existed = true;
@@ -152,31 +155,36 @@ bool ReplaceKey(const fs::path& target, std::string_view section, std::string_vi
             return false;
         }
     }
-    const std::string newText = ini::SetValue(oldText, section, key, value);
+    for (const ProfileEntry& entry : entries) {
+        text = ini::SetValue(text, section, entry.key, entry.value);
+    }
 
     // One fixed temporary name per file: under the lock nobody else is using
     // it, so a leftover from a writer that was killed is simply replaced.
     const std::string tmpName = "." + name + ".tmp";
-    if (::unlinkat(dirFd.get(), tmpName.c_str(), 0) != 0 && errno != ENOENT) {
+    if (::unlinkat(dirFd.Get(), tmpName.c_str(), 0) != 0 && errno != ENOENT) {
         return false;
     }
-    UniqueFd out(::openat(dirFd.get(), tmpName.c_str(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                          existed ? 0600 : 0666));
+    Fd out(posix::RetryOnEintr([&] {
+        return ::openat(dirFd.Get(), tmpName.c_str(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                        existed ? 0600 : 0666);
+    }));
     if (!out) {
         return false;
     }
-    const bool written = WriteAll(out.get(), newText) &&
-                         (!existed || ::fchmod(out.get(), oldStat.st_mode & 07777) == 0) &&
-                         ::fsync(out.get()) == 0 && out.Close() &&
-                         ::renameat(dirFd.get(), tmpName.c_str(), dirFd.get(), name.c_str()) == 0;
+    const bool written = posix::WriteFull(out.Get(), text) &&
+                         (!existed || ::fchmod(out.Get(), oldStat.st_mode & 07777) == 0) &&
+                         posix::RetryOnEintr([&] { return ::fsync(out.Get()); }) == 0 &&
+                         out.Close() &&
+                         ::renameat(dirFd.Get(), tmpName.c_str(), dirFd.Get(), name.c_str()) == 0;
     if (!written) {
-        out.Reset();
-        ::unlinkat(dirFd.get(), tmpName.c_str(), 0);
+        out.Close();
+        ::unlinkat(dirFd.Get(), tmpName.c_str(), 0);
         return false;
     }
     // Makes the rename itself durable; the file is complete either way.
-    ::fsync(dirFd.get());
+    ::fsync(dirFd.Get());
     return true;
 }
 
@@ -220,20 +228,28 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
     return result;
 }
 
-void WritePrivateProfileString(std::string_view section, std::string_view key,
-                               std::string_view value, std::string_view fileName) {
-    fs::path path = ProfilePath(fileName);
-    bool ok = !path.empty() && ini::CanWrite(section, key, value);
+void WritePrivateProfileStrings(std::string_view section, std::span<const ProfileEntry> entries,
+                                std::string_view fileName) {
+    const fs::path path = ProfilePath(fileName);
+    bool ok = !path.empty() && std::all_of(entries.begin(), entries.end(), [&](const auto& e) {
+        return ini::CanWrite(section, e.key, e.value);
+    });
     if (ok) {
-        std::error_code ec;
-        if (fs::is_symlink(fs::symlink_status(path, ec))) {
-            path = fs::weakly_canonical(path, ec);
-            ok = !ec;
-        }
+        // A link the user made stays a link: the file it names is written,
+        // and created when it does not exist yet (but not its directory).
+        bool isLink = false;
+        const fs::path target = FollowLinks(path, isLink);
+        ok = !target.empty() && ReplaceKeys(target, section, entries, !isLink);
     }
-    if (!ok || !ReplaceKey(path, section, key, value)) {
+    if (!ok) {
         throw EIniFileException("Unable to write to " + std::string(fileName));
     }
+}
+
+void WritePrivateProfileString(std::string_view section, std::string_view key,
+                               std::string_view value, std::string_view fileName) {
+    const ProfileEntry entry{key, value};
+    WritePrivateProfileStrings(section, std::span(&entry, 1), fileName);
 }
 
 } // namespace tavimo

@@ -14,22 +14,35 @@
 // Writing replaces the whole file atomically: the new text goes to a
 // temporary file in the same directory, is flushed to disk (fsync) and renamed
 // over the old file, so that a crash, a kill or a full disk leaves either the
-// old or the new file and never a part of one. The file keeps the permission
+// old or the new file and never a part of one. The keys of one
+// WritePrivateProfileStrings call go in one such replacement, so that no
+// crash leaves a mix of old and new keys. The file keeps the permission
 // bits of the file it replaces; a new file gets 0666 less the umask (0644 with
 // the usual umask 022), as any file a program creates. A missing configuration
 // directory is created with mode 0700 (XDG base directory rules). Writers
 // serialise on an advisory lock (flock) of the directory, so that two programs
-// saving at once never lose each other's keys. A file that is a symbolic link
-// is written through the link: the link stays, its target is replaced.
+// saving at once never lose each other's keys; since any user who can open the
+// directory can hold that lock, a write waits for it ProfileLockLimit at most
+// and then fails. A file that is a symbolic link is written through the link:
+// the link stays, its target is replaced, or created when the link dangles
+// (its directory must exist).
+//
+// Reading and writing take time in proportion to the file's size and memory of
+// a few times its size, however many lines it has.
 
 #include "platform/core/exception.h"
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace tavimo {
+
+// How long a write waits for the directory's lock before it fails.
+inline constexpr std::chrono::milliseconds ProfileLockLimit{3000};
 
 // A private-profile write that failed. The message is "Unable to write to %s"
 // with the file name as the caller gave it.
@@ -65,5 +78,16 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
 // file's structure.
 void WritePrivateProfileString(std::string_view section, std::string_view key,
                                std::string_view value, std::string_view fileName);
+
+struct ProfileEntry {
+    std::string_view key;
+    std::string_view value;
+};
+
+// Sets several keys of `section` as WritePrivateProfileString would, in this
+// order, in one replacement of the file: after a failure (the same error) the
+// file holds none of them, after success all.
+void WritePrivateProfileStrings(std::string_view section, std::span<const ProfileEntry> entries,
+                                std::string_view fileName);
 
 } // namespace tavimo

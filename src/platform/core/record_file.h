@@ -1,0 +1,32 @@
+#pragma once
+// Appending one fixed-size record to a file of such records that lives in a
+// folder other users may share (a log in the current directory). Others may
+// put a link, a file of their own or a lock in our way; none of these makes
+// us write where we did not mean to, or wait without end.
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+
+namespace tavimo {
+
+enum class AppendResult {
+    Appended,   // the record is in the file and the file was closed without error
+    CannotOpen, // no such file could be made or used, or its lock was not free in time
+    CannotWrite // the file was opened, but writing or closing it failed
+};
+
+// Appends `size` bytes at the last whole-record offset of the file at `path`
+// (its size rounded down to a multiple of `size`, so a damaged tail shorter
+// than a record is overwritten). The file is:
+// - opened without following a symbolic link at its name;
+// - created with mode 0600 when missing;
+// - used only when it is a regular file that the calling user owns;
+// - locked (flock, exclusive) for the append, so that two writers never take
+//   the same offset; the lock is waited for `lockLimit` at most (a file
+//   system without locks gets the record unlocked);
+// - closed again before the answer.
+AppendResult AppendRecord(const std::string& path, const void* record, std::size_t size,
+                          std::chrono::milliseconds lockLimit);
+
+} // namespace tavimo
