@@ -8,6 +8,7 @@
 #   share/metainfo/<id>.metainfo.xml  AppStream
 #   share/icons/hicolor/*/apps/<id>   the window icon, SVG and PNGs
 #   share/man/man1/                   manual pages
+#   share/doc/tavimo/copyright        the licence, in Debian's machine-readable form
 #
 # `cpack` makes a .deb whose dependencies are those dpkg-shlibdeps finds, the
 # window's fonts and Qt's Wayland plugin.
@@ -80,6 +81,11 @@ foreach(_page tavimo.1 tavimo-convert.1)
   endif()
 endforeach()
 install(FILES ${_tavimo_manpages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The licence (GPL-3.0-or-later; LICENSE holds the full text), where Debian
+# looks for a package's copyright file.
+configure_file(${PROJECT_SOURCE_DIR}/resources/package/copyright.in ${_tavimo_gen}/copyright @ONLY)
+install(FILES ${_tavimo_gen}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tavimo)
 
 add_custom_target(tavimo_install_data ALL DEPENDS ${_tavimo_manpages} ${_tavimo_icons})
 

@@ -1,16 +1,27 @@
 // Benchmarks of the converter window, beside plain Qt doing the same in the
-// same run (offscreen platform, so that no X server's timing enters):
+// same run:
 //
-//  - start-up: a whole process from fork to its first shown and active
-//    window: tavimo's start (units, window description, activation) against a
-//    minimal Qt program that shows a window of the same size with one label
-//    (the label makes Qt load its font database, as any window with text
-//    does);
+//  - start-up of whole processes, interleaved run by run (startup_table.h):
+//    on Qt's offscreen platform, from fork to the exit of a child that quits
+//    once its window is shown and active (tavimo's start as main() takes it,
+//    against a window of the same size with one label); and on a real X
+//    server and a real Wayland compositor that the benchmark starts itself,
+//    from fork to the first window the server receives, for the real tavimo
+//    program, the bare Qt window (bench_window_minimal) and the peer
+//    calculators that are installed;
 //  - one key release in EdFrancs to the updated amount fields, against the
 //    same key release sent to a plain line edit (Qt's own dispatch), so that
-//    the difference is our own work.
+//    the difference is our own work (Google Benchmark, offscreen).
 //
-// The child processes are this program run with --child=tavimo or
+// Options of our own (the rest go to Google Benchmark):
+//   --startup-runs=N          interleaved runs after the warm-up (12)
+//   --startup-displays=LIST   of offscreen,x,wayland (all three)
+//   --startup-program=NAME=EXECUTABLE
+//                             one more program on the real display servers (a
+//                             build to compare against, say)
+//   --no-startup              only the key-release benchmarks
+//
+// The offscreen child processes are this program run with --child=tavimo or
 // --child=minimal.
 
 #include "converter/main/euro.h"
@@ -21,6 +32,8 @@
 #include "platform/forms/application_loop.h"
 #include "platform/threadmsg/qt/thread_message_notifier.h"
 #include "program/units.h"
+#include "startup_table.h"
+#include "support/temp_dir.h"
 #include "ui_euro.h"
 
 #include <QApplication>
@@ -32,19 +45,17 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
-#include <memory>
+#include <sstream>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
-
-std::string g_self;
 
 // Processes events until `window` is shown, exposed and active.
 bool WaitUntilShown(QWidget& window) {
@@ -86,47 +97,6 @@ int RunChild(const char* which, int argc, char** argv) {
     return shown ? 0 : 1;
 }
 
-// One whole process, from fork to exit after its window was shown.
-void StartProcess(benchmark::State& state, const char* which) {
-    const std::string arg = std::string("--child=") + which;
-    double cpu = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        const pid_t pid = fork();
-        if (pid == 0) {
-            execl(g_self.c_str(), g_self.c_str(), arg.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        rusage usage{};
-        wait4(pid, &status, 0, &usage);
-        const auto end = std::chrono::steady_clock::now();
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            state.SkipWithError("child failed");
-            return;
-        }
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-        cpu += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-               static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-    }
-    // The child's processor time is steadier than the wall time on a busy
-    // machine; both go into the report.
-    state.counters["child_cpu_ms"] =
-        benchmark::Counter(cpu / static_cast<double>(state.iterations()));
-}
-
-void BM_StartupMinimalQtWindow(benchmark::State& state) {
-    StartProcess(state, "minimal");
-}
-void BM_StartupTavimo(benchmark::State& state) {
-    StartProcess(state, "tavimo");
-}
-BENCHMARK(BM_StartupMinimalQtWindow)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(30);
-BENCHMARK(BM_StartupTavimo)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
-
 void SendRelease(QWidget* target) {
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_7, Qt::NoModifier, QStringLiteral("7"));
     QCoreApplication::sendEvent(target, &release);
@@ -164,24 +134,93 @@ void BM_KeyReleasePlainLineEdit(benchmark::State& state) {
 BENCHMARK(BM_KeyReleaseEdFrancs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KeyReleasePlainLineEdit)->Unit(benchmark::kMicrosecond);
 
+// The peers are measured when they are installed, and said to be missing
+// otherwise.
+std::vector<bench::Program> ProgramsToMeasure(const std::string& self) {
+    std::vector<bench::Program> programs = {
+        {"tavimo", {TAVIMO_EXECUTABLE}, {self, "--child=tavimo"}},
+        {"bare Qt window", {MINIMAL_WINDOW_EXECUTABLE}, {self, "--child=minimal"}},
+    };
+    for (const char* peer : {"speedcrunch", "galculator", "kcalc"}) {
+        const std::string path = std::string("/usr/bin/") + peer;
+        if (access(path.c_str(), X_OK) == 0) {
+            programs.push_back({peer, {path}, {}});
+        } else {
+            std::printf("%s is not installed: skipped (apt-get install %s)\n", peer, peer);
+        }
+    }
+    return programs;
+}
+
+// Takes our own options out of argv; false on a bad one.
+bool ParseStartupOptions(int& argc, char** argv, bench::StartupOptions& options, bool& startup,
+                         std::vector<bench::Program>& programs) {
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--startup-runs=", 0) == 0) {
+            options.runs = std::atoi(arg.c_str() + 15);
+            if (options.runs <= 0) {
+                return false;
+            }
+        } else if (arg.rfind("--startup-displays=", 0) == 0) {
+            options.offscreen = options.x = options.wayland = false;
+            std::istringstream list(arg.substr(19));
+            for (std::string kind; std::getline(list, kind, ',');) {
+                options.offscreen = options.offscreen || kind == "offscreen";
+                options.x = options.x || kind == "x";
+                options.wayland = options.wayland || kind == "wayland";
+            }
+        } else if (arg.rfind("--startup-program=", 0) == 0) {
+            const std::string value = arg.substr(18);
+            const auto eq = value.find('=');
+            if (eq == std::string::npos || eq == 0 || eq + 1 == value.size()) {
+                return false;
+            }
+            programs.push_back({value.substr(0, eq), {value.substr(eq + 1)}, {}});
+        } else if (arg == "--no-startup") {
+            startup = false;
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    argc = kept;
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--child=", 8) == 0) {
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
             return RunChild(argv[i] + 8, argc, argv);
         }
     }
-    g_self = std::filesystem::read_symlink("/proc/self/exe").string();
-    // The children read and write no settings of the user's.
-    std::string config = (std::filesystem::temp_directory_path() / "tavimo-bench-XXXXXX").string();
-    if (mkdtemp(config.data()) == nullptr) {
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    bench::StartupOptions options;
+    bool startup = true;
+    std::vector<bench::Program> programs = ProgramsToMeasure(self);
+    if (!ParseStartupOptions(argc, argv, options, startup, programs)) {
+        std::fprintf(stderr, "bench_window: --startup-runs takes a positive number, "
+                             "--startup-program NAME=EXECUTABLE\n");
         return 2;
     }
-    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", config.c_str(), 1); // private (0700), as Qt wants it
     int code = 0;
+    try {
+        if (startup && !bench::RunStartupTable(programs, options)) {
+            code = 1;
+        }
+    } catch (const std::exception& e) {
+        // A display server that cannot start is named; the other figures follow.
+        std::fprintf(stderr, "bench_window: start-up not measured: %s\n", e.what());
+        code = 1;
+    }
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The key-release benchmarks read and write no settings of the user's.
+    const tavimo::testing::TempDir config("tavimo-bench");
+    setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", config.Path().c_str(), 1); // private (0700), as Qt wants it
     {
         QApplication application(argc, argv);
         tavimo::InitApplication([] { tavimo::LoadNumberSettings(); });
@@ -189,6 +228,5 @@ int main(int argc, char** argv) {
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
     }
-    std::filesystem::remove_all(config);
     return code;
 }

@@ -8,6 +8,14 @@
 #include <cstdint>
 #include <string>
 
+// ParseReal reads a text in four stages: its shape (Scan), the mantissa M
+// built digit by digit, M scaled by 10^K in at most three rounded steps (K is
+// the exponent less the number of decimals), and the range check. The value
+// is defined by that sequence of roundings, not by the decimal value rounded
+// once: every text must keep giving the value it always gave, bit for bit,
+// because rates are stored as the texts FormatGeneral writes and must read
+// back to the same Real48.
+
 namespace tavimo {
 
 namespace {
@@ -79,7 +87,9 @@ struct DigitGatherer {
     }
 };
 
-// Steps 1 to 5: the shape of the text.
+// The shape of the text: spaces, an optional sign, digits with at most one
+// separator (at least one digit or the separator), an optional exponent ("E"
+// or "e", an optional sign, digits; "1E" is 1), spaces. Nothing else.
 ScannedReal Scan(std::string_view text, char separator) {
     ScannedReal scan;
     const std::size_t size = text.size();
@@ -139,7 +149,7 @@ Extended ParseReal(std::string_view text) {
         ThrowNotFloat(text);
     }
 
-    // Step 6: M = M * 10 + digit, each step rounded to nearest extended. While
+    // The mantissa: M = M * 10 + digit, each step rounded to nearest extended. While
     // M stays below 10^19 every step is exact, so the scan gathers the first
     // 19 significant digits in an integer, which gives the same value.
     const std::size_t i = scan.rest_begin;
@@ -168,7 +178,8 @@ Extended ParseReal(std::string_view text) {
         m = m + static_cast<Extended>(c - '0');
     }
 
-    // Step 7: scale by 10^K in at most three rounded steps.
+    // Scaling: by 10^K in at most three rounded steps, with the powers of the
+    // tables for K mod 32, (K / 32) mod 16 and K / 512.
     if (k <= -5120) {
         m = 0.0L;
     } else if (k != 0) {
@@ -196,7 +207,7 @@ Extended ParseReal(std::string_view text) {
         }
     }
     fp::ForceEval(m);
-    // Step 8: leaving the extended range makes the text invalid; a result
+    // The range: leaving the extended range makes the text invalid; a result
     // below the normal range is taken as it comes out.
     if (std::fetestexcept(FE_OVERFLOW | FE_INVALID) != 0) {
         ThrowNotFloat(text);

@@ -6,9 +6,12 @@
 #include "platform/core/application.h"
 #include "platform/core/exception.h"
 #include "platform/forms/application_loop.h"
+#include "platform/forms/icon_sizes.h"
 #include "platform/forms/qt_dialogs.h"
 #include "platform/forms/qt_text.h"
 #include "platform/threadmsg/qt/thread_message_notifier.h"
+#include "program/after_first_frame.h"
+#include "program/startup_timing.h"
 #include "program/units.h"
 
 #include <QApplication>
@@ -31,7 +34,9 @@ int ReportStartupError(const std::string& message) {
 } // namespace
 
 int main(int argc, char** argv) {
+    tavimo::StartupPoint("main");
     QApplication application(argc, argv);
+    tavimo::StartupPoint("application");
     // Lets Wayland desktops match the window to its desktop entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tavimo.Tavimo"));
     // On a change of the user's locale the decimal symbol is read again;
@@ -46,6 +51,7 @@ int main(int argc, char** argv) {
     } catch (const tavimo::Exception& e) {
         std::fprintf(stderr, "tavimo: no thread messages: %s\n", e.Message().c_str());
     }
+    tavimo::StartupPoint("thread-message queue");
     try {
         tavimo::StartUnits();
     } catch (const tavimo::Exception& e) {
@@ -53,11 +59,25 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         return ReportStartupError(e.what());
     }
+    tavimo::StartupPoint("units");
     tavimo::App().Title = "Tavimo for Windows 3.x or Win 95";
     int code = 0;
     {
         tavimo::TEuro Euro;
+        tavimo::StartupPoint("window created");
+        tavimo::WatchFirstFrame(Euro.form());
+        // The window icon's large sizes (task switchers) are drawn after the
+        // first frame: on X each size offered is drawn before the window is
+        // mapped, and the large ones cost more than all the rest of the
+        // icon. The title bar and task bar have their sizes from the start.
+        const QIcon icon = Euro.form().windowIcon();
+        Euro.form().setWindowIcon(tavimo::IconUpTo(icon, 48));
+        tavimo::AfterFirstFrame(Euro.form(), [&Euro, icon] {
+            Euro.form().setWindowIcon(icon);
+            tavimo::StartupPoint("window icon at every size");
+        });
         Euro.form().show();
+        tavimo::StartupPoint("window shown");
         code = tavimo::RunMessageLoop();
     }
     tavimo::FinishUnits();

@@ -217,7 +217,7 @@ TEST(BufferProcesses, FourSendersOneReceiver) {
     EXPECT_EQ(damaged, 0U);
     EXPECT_EQ(addresses.size(), static_cast<std::size_t>(Senders + 1))
         << "views should lie at five different addresses";
-    const TGlobalMem* header = receiver._PtGlobalMem;
+    const TGlobalMem* header = receiver.PtGlobalMem_;
     EXPECT_EQ(header->UsedCount, 0);
     EXPECT_EQ(header->Subscribers, Senders);
     for (std::size_t i = 0; i < Slots; ++i) {

@@ -113,9 +113,9 @@ TEST_F(BufferTest, EdgeCases) {
          std::array{0, 0},
          [](Env& e) {
              EXPECT_EQ(e.buf.Count, 1100);
-             ASSERT_NE(e.buf._PtGlobalMem, nullptr);
-             EXPECT_EQ(e.buf._PtGlobalMem->ReadyMark, 0xA5);
-             EXPECT_EQ(e.buf._PtGlobalMem->BootCount, 1100);
+             ASSERT_NE(e.buf.PtGlobalMem_, nullptr);
+             EXPECT_EQ(e.buf.PtGlobalMem_->ReadyMark, 0xA5);
+             EXPECT_EQ(e.buf.PtGlobalMem_->BootCount, 1100);
              EXPECT_NE(e.buf.FItemAddress(1099), nullptr);
          }},
         {"1101 slots are refused",
@@ -127,7 +127,7 @@ TEST_F(BufferTest, EdgeCases) {
          [](Env& e) {
              EXPECT_EQ(e.buf.Mode, Local);
              EXPECT_EQ(e.buf.Count, 0);
-             EXPECT_EQ(e.buf._PtGlobalMem, nullptr);
+             EXPECT_EQ(e.buf.PtGlobalMem_, nullptr);
          }},
         {"28 slots of 2000 bytes fit 64 KiB",
          [](Env& e) {
@@ -200,6 +200,22 @@ TEST_F(BufferTest, EdgeCases) {
              return p;
          },
          std::array{0, 0}, [](Env& e) { EXPECT_EQ(e.block.U16(HdrUsedCount), 2); }},
+        {"FFindFree passes over a slot that has no item",
+         [](Env& e) {
+             e.Shared(4, 16);
+             for (std::size_t b = 0; b < 4; ++b) {
+                 e.block.Put8(SlotItem(0) + b, 0);
+             }
+             std::byte* item = nullptr;
+             EXPECT_EQ(e.buf.FFindFree(item), 1);
+             EXPECT_EQ(item, e.buf.FItemAddress(1));
+             return static_cast<TPError>(nullptr);
+         },
+         std::nullopt,
+         [](Env& e) {
+             EXPECT_EQ(e.block.U8(SlotInUse(0)), 0);
+             EXPECT_EQ(e.block.U16(HdrUsedCount), 1);
+         }},
         {"a full buffer hands out nothing",
          [](Env& e) {
              e.Shared(2, 16);
@@ -306,7 +322,7 @@ TEST_F(BufferTest, EdgeCases) {
              e.buf.Pinit(0, 0, 0, 4, 16, Shared, e.perr);
              return e.buf.FAlloc(nullptr, 0);
          },
-         std::array{6, 5}, [](Env& e) { EXPECT_EQ(e.buf._PtGlobalMem, nullptr); }},
+         std::array{6, 5}, [](Env& e) { EXPECT_EQ(e.buf.PtGlobalMem_, nullptr); }},
         {"FAlloc on a block too small for its items",
          [](Env& e) {
              e.buf.Pinit(0, 0, 0, 64, 16, Shared, e.perr);
@@ -318,13 +334,13 @@ TEST_F(BufferTest, EdgeCases) {
              e.buf.Pinit(0, 0, 0, 0, 0, Subscriber, e.perr);
              return e.buf.FSubscribe(nullptr, 0);
          },
-         std::array{6, 5}, [](Env& e) { EXPECT_EQ(e.buf._PtGlobalMem, nullptr); }},
+         std::array{6, 5}, [](Env& e) { EXPECT_EQ(e.buf.PtGlobalMem_, nullptr); }},
         {"FSubscribe on a block off its alignment",
          [](Env& e) {
              e.buf.Pinit(0, 0, 0, 0, 0, Subscriber, e.perr);
              return e.buf.FSubscribe(e.block.Data() + 2, e.block.Size() - 2);
          },
-         std::array{6, 5}, [](Env& e) { EXPECT_EQ(e.buf._PtGlobalMem, nullptr); }},
+         std::array{6, 5}, [](Env& e) { EXPECT_EQ(e.buf.PtGlobalMem_, nullptr); }},
         {"PDoneVirt on a local buffer releases its header",
          [](Env& e) {
              e.buf.Pinit(0, 0, 0, 4, 16, Local, e.perr);
@@ -335,7 +351,7 @@ TEST_F(BufferTest, EdgeCases) {
          },
          std::array{0, 0},
          [](Env& e) {
-             EXPECT_EQ(e.buf._PtGlobalMem, nullptr);
+             EXPECT_EQ(e.buf.PtGlobalMem_, nullptr);
              EXPECT_EQ(e.buf.FItemAddress(0), nullptr);
          }},
         {"PDoneVirt on a receiver leaves the shared header",
@@ -347,7 +363,7 @@ TEST_F(BufferTest, EdgeCases) {
          },
          std::array{0, 0},
          [](Env& e) {
-             EXPECT_EQ(e.buf._PtGlobalMem, reinterpret_cast<TGlobalMem*>(e.block.Data()));
+             EXPECT_EQ(e.buf.PtGlobalMem_, reinterpret_cast<TGlobalMem*>(e.block.Data()));
              EXPECT_EQ(e.block.U8(SlotInUse(0)), 1);
              EXPECT_EQ(e.block.U16(HdrUsedCount), 1);
          }},
@@ -427,7 +443,7 @@ TEST_F(BufferTest, SubscribeChecksTheHeaderAgainstTheView) {
         TPError result = sender.FSubscribe(receiver.block.Data(), view);
         EXPECT_EQ(result->Code, c.code);
         EXPECT_EQ(result->SubCode, c.subCode);
-        EXPECT_EQ(sender._PtGlobalMem, reinterpret_cast<TGlobalMem*>(receiver.block.Data()));
+        EXPECT_EQ(sender.PtGlobalMem_, reinterpret_cast<TGlobalMem*>(receiver.block.Data()));
         if (c.code == 0) {
             EXPECT_EQ(sender.Count, 78);
             EXPECT_EQ(sender.ItemSize, 720);

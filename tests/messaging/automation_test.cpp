@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace tavimo {
 namespace {
@@ -92,21 +93,38 @@ TEST_F(NameServer, UnknownHandleAndBadArgumentsAreAutomationErrors) {
 
 TEST_F(NameServer, TwoProcessesRegisteringAtOnceGetDistinctHandles) {
     constexpr int kEach = 150;
-    auto registerMany = [this](char tag) {
-        return [this, tag] {
+    // The registering processes stay until the table has been read: the names
+    // of a process that has gone are given up.
+    int ready[2];
+    int release[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(release), 0);
+    auto registerMany = [&](char tag) {
+        return [&, tag] {
+            close(release[1]);
             Palixond server(table);
             for (int i = 0; i < kEach; ++i) {
                 std::string name(1, tag);
                 name += std::to_string(i);
                 server.FNewFMapHandle(name, i);
             }
-            return 0;
+            char byte = 0;
+            const bool told = write(ready[1], "r", 1) == 1;
+            return told && read(release[0], &byte, 1) == 0 ? 0 : 1;
         };
     };
     const pid_t a = testing::StartChild(registerMany('a'));
     const pid_t b = testing::StartChild(registerMany('b'));
-    ASSERT_EQ(testing::WaitChild(a), 0);
-    ASSERT_EQ(testing::WaitChild(b), 0);
+    close(ready[1]);
+    close(release[0]);
+    char both[2];
+    const bool registered = read(ready[0], both, 1) == 1 && read(ready[0], both + 1, 1) == 1;
+    close(ready[0]);
+    struct Release {
+        int fd;
+        ~Release() { close(fd); }
+    } releaseChildren{release[1]};
+    ASSERT_TRUE(registered);
     Palixond server(table);
     std::set<std::string> names;
     for (std::int32_t h = 1; h <= 2 * kEach; ++h) {
@@ -116,6 +134,10 @@ TEST_F(NameServer, TwoProcessesRegisteringAtOnceGetDistinctHandles) {
     }
     EXPECT_EQ(names.size(), 2u * kEach);
     EXPECT_THROW(server.FReadFMapName(2 * kEach + 1), EOleError);
+    close(releaseChildren.fd);
+    releaseChildren.fd = -1;
+    EXPECT_EQ(testing::WaitChild(a), 0);
+    EXPECT_EQ(testing::WaitChild(b), 0);
 }
 
 } // namespace

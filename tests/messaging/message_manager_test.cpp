@@ -124,8 +124,8 @@ TEST(MessageManager, SenderLinksToTheOfferTakesItsBufferAndSendsItemsIntact) {
             WaitChild(receiver);
             return;
         }
-        c.Expect(sender._Buffer.Count == 10, "slot count not taken from the receiver");
-        c.Expect(sender._Buffer.ItemSize == 100, "item size not taken from the receiver");
+        c.Expect(sender.Buffer_.Count == 10, "slot count not taken from the receiver");
+        c.Expect(sender.Buffer_.ItemSize == 100, "item size not taken from the receiver");
         c.Expect(sender.ReceiverThread == static_cast<std::uint32_t>(receiver),
                  "ReceiverThread is not the receiver's loop thread");
         c.Expect(sender.MapHandle > 0 && sender.MapHandle < 65536, "MapHandle out of range");
@@ -147,7 +147,7 @@ TEST(MessageManager, SenderLinksToTheOfferTakesItsBufferAndSendsItemsIntact) {
         std::byte* first = sender.FGetSendSlot();
         std::byte* again = sender.FGetSendSlot();
         c.Expect(first != nullptr && first == again, "FGetSendSlot twice gave two places");
-        c.Expect(sender._Buffer._PtGlobalMem->UsedCount == 1,
+        c.Expect(sender.Buffer_.PtGlobalMem_->UsedCount == 1,
                  "FGetSendSlot twice reserved two slots");
         for (int k = 1; k <= kItems; ++k) {
             std::byte* item = k == 1 ? first : sender.FGetSendSlot();
@@ -317,12 +317,12 @@ TEST(ErrorChannel, ReceiverWithItemsSmallerThanARecordGetsNone) {
             c.Skip("this user runs more than 30 processes: the task list does not list this one");
             return;
         }
-        c.Expect(ErrorChannelMsg->Linked && ErrorChannelMsg->_Buffer.ItemSize == 100,
+        c.Expect(ErrorChannelMsg->Linked && ErrorChannelMsg->Buffer_.ItemSize == 100,
                  "did not link to the small buffer");
         TErrorRec rec{};
         const std::string bytes = Report(rec, 0, 8, "too big for the item");
         c.Expect(ReadFile(ErrorLogName(rec)) == bytes, "the record is not in the log file");
-        c.Expect(ErrorChannelMsg->_Buffer._PtGlobalMem->UsedCount == 0, "a slot was reserved");
+        c.Expect(ErrorChannelMsg->Buffer_.PtGlobalMem_->UsedCount == 0, "a slot was reserved");
         PostThreadMessageA(ErrorChannelMsg->ReceiverThread, 2000, 0, 0);
         c.Expect(WaitChild(receiver) == 0, "the receiver did not end");
     }));

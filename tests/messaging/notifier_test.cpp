@@ -1,8 +1,7 @@
 // The Qt event loop hands thread messages to the application's hook.
 
-#include "platform/threadmsg/qt/thread_message_notifier.h"
-#include "platform/threadmsg/thread_messages.h"
 #include "tests/messaging/child_process.h"
+#include "tests/messaging/notifier_loop.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -12,12 +11,9 @@
 namespace tavimo {
 namespace {
 
-TEST(ThreadMessageNotifier, EventLoopDispatchesPostsFromAnotherProcess) {
-    int argc = 1;
-    char name[] = "notifier_test";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-    ThreadMessageNotifier notifier;
+using ThreadMessageNotifier = testing::NotifierLoop;
+
+TEST_F(ThreadMessageNotifier, EventLoopDispatchesPostsFromAnotherProcess) {
     EXPECT_EQ(ApplicationThreadId(), GetCurrentThreadId());
     std::vector<TMsg> received;
     SetOnMessage([&](TMsg& msg, bool& handled) {
@@ -35,7 +31,7 @@ TEST(ThreadMessageNotifier, EventLoopDispatchesPostsFromAnotherProcess) {
         }
         return ok ? 0 : 1;
     });
-    QTimer::singleShot(10000, &app, [] { QCoreApplication::exit(1); });
+    QTimer::singleShot(10000, &app_, [] { QCoreApplication::exit(1); });
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_EQ(testing::WaitChild(child), 0);
     ASSERT_EQ(received.size(), 3u);

@@ -68,7 +68,7 @@ inline bool PumpUntil(const std::function<bool()>& done, int seconds = 10) {
 
 // True when the task list lists `thread` as the first thread of a task.
 inline bool Listed(ThreadId thread) {
-    const TaskNameList* names = MsgTaskList->_FGetTaskNameList();
+    const TaskNameList* names = MsgTaskList->FGetTaskNameList_();
     const std::size_t count = names == nullptr ? 0 : names->size();
     return std::find(MsgTaskList->TaskThreadIds.begin(),
                      MsgTaskList->TaskThreadIds.begin() + static_cast<long>(count),

@@ -83,7 +83,14 @@ TEST_F(ThreadMessages, BusyTargetHoldsAtLeast4096PostsThenRefuses) {
     }
     EXPECT_GE(held, 4096u);
     EXPECT_LT(held, 200000u) << "a full queue must refuse";
-    EXPECT_EQ(ProcessThreadMessages(), static_cast<int>(held));
+    // A turn takes at most kMessagesPerTurn; the rest waits for the next ones.
+    EXPECT_EQ(ProcessThreadMessages(), kMessagesPerTurn);
+    std::uint32_t taken = kMessagesPerTurn;
+    for (int n; (n = ProcessThreadMessages()) > 0;) {
+        EXPECT_LE(n, kMessagesPerTurn);
+        taken += static_cast<std::uint32_t>(n);
+    }
+    EXPECT_EQ(taken, held);
     ASSERT_EQ(received.size(), held);
     EXPECT_EQ(received.back().WParam, held - 1);
     // Room again once read.

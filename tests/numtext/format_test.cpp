@@ -1,7 +1,6 @@
 // FormatFixed and FormatGeneral on the worked examples, with "," and "."
 // as the separator.
 
-#include "numtext/checked_arith.h"
 #include "numtext/number_text.h"
 #include "numtext/real48.h"
 #include "separator_fixture.h"
@@ -35,24 +34,9 @@ struct FixedCase {
 };
 
 TEST_P(FormatTest, FixedWorkedExamples) {
-    const Extended franc = Rate("6,55957");
     const FixedCase cases[] = {
-        // The rate format.
-        {Rate("1,95583"), 7, 5, "1,95583"},
+        // The significant digits of a rate: the sixth decimal falls away.
         {Rate("0,787564"), 7, 5, "0,78756"},
-        {Rate("1936,27"), 7, 5, "1936,27000"},
-        {Rate("40,3399"), 7, 5, "40,33990"},
-        // Amounts with n + 4 significant digits and n decimals.
-        {CheckedDivide(1000, franc), 4, 0, "152"},
-        {CheckedDivide(1000, franc), 5, 1, "152,4"},
-        {CheckedDivide(1000, franc), 6, 2, "152,45"},
-        {CheckedDivide(1000, franc), 8, 4, "152,4490"},
-        {CheckedDivide(1000, franc), 9, 5, "152,44902"},
-        {CheckedDivide(1000, franc), 16, 12, "152,449017237466"},
-        {CheckedDivide(1234567, franc), 6, 2, "188209,00"},
-        {CheckedDivide(12345678, franc), 6, 2, "1,88209E6"},
-        {CheckedMultiply(1234567, franc), 6, 2, "8,09823E6"},
-        {CheckedDivide(100000, franc), 4, 0, "1,524E4"},
         // (6, 2): the precision bounds the significant digits.
         {Amount("12345,678"), 6, 2, "12345,70"},
         {Amount("9,9999"), 6, 2, "10,00"},
@@ -72,6 +56,9 @@ TEST_P(FormatTest, FixedWorkedExamples) {
         {Amount("0,6"), 4, 0, "1"},
         {Amount("0,4"), 4, 0, "0"},
         {Rate("1,95583"), 1, 5, "2,00000"},
+        {Amount("1,5"), 1, 2, "1,50"},
+        {Amount("1,5"), -3, 2, "1,50"},
+        {1.0L / 3, 18, 18, "0,333333333333333333"},
         {Amount("123,456"), 18, 18, "123,456000000000000000"},
         {Amount("123,456"), 30, 25, "123,456000000000000000"},
         // Values below the normal range have the zero form.

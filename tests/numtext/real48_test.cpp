@@ -74,6 +74,8 @@ TEST(Real48, RoundsTiesAwayFromZero) {
     EXPECT_EQ(ExtendedToReal48(1.0L + one_ulp / 2 - std::ldexp(1.0L, -63)), ExtendedToReal48(1.0L));
     // A carry out of the significand raises the exponent.
     EXPECT_EQ(Hex(ExtendedToReal48(2.0L - std::ldexp(1.0L, -41))), Hex(Bytes(0x82, 0, 0, 0, 0, 0)));
+    // ... also from an exact tie: every kept fraction bit set, then half an ulp.
+    EXPECT_EQ(Hex(ExtendedToReal48(2.0L - std::ldexp(1.0L, -40))), Hex(Bytes(0x82, 0, 0, 0, 0, 0)));
 }
 
 TEST(Real48, UnderflowGivesZeroWithoutSign) {

@@ -114,36 +114,22 @@ struct Case {
 
 const std::vector<Case>& Cases() {
     static const std::vector<Case> cases = {
-        // The window's worked examples, Deutsche Mark as main currency.
+        // The conversion values themselves are the conversion library's table;
+        // these rows show that the options reach it. Deutsche Mark by default.
         {{"100", "--from", "Deutsche Mark", "--euro", "--decimals", "2"}, "51,13"},
         {{"100"}, "51,13"},
         {{"100", "--decimals", "0"}, "51"},
-        {{"100", "--decimals", "12"}, "51,129188119601"},
-        {{"1000000"}, "511292,00"},
         {{"10000000"}, "5,11292E6"},
         {{"100", "--from", "EUR", "--to", "DEM"}, "195,58"},
         {{"100", "--from", "EUR"}, "195,58"},
-        {{"100", "--euro", "--decimals", "3"}, "51,129"},
         {{"100", "--to", "Francs FRANCAIS", "--decimals", "3"}, "335,385"},
-        {{",", "--euro"}, "0,00"},
-        {{"0", "--to", "FRF"}, "0,00"},
-        // The French franc as main currency.
-        {{"1000", "--from", "FRF", "--decimals", "0"}, "152"},
-        {{"1000", "--from", "FRF", "--decimals", "1"}, "152,4"},
+        // Another main currency.
         {{"1000", "--from", "FRF", "--decimals", "4"}, "152,4490"},
-        {{"1000", "--from", "FRF", "--decimals", "5"}, "152,44902"},
-        {{"1000", "--from", "FRF", "--decimals", "12"}, "152,449017237466"},
-        {{"1234567", "--from", "FRF"}, "188209,00"},
-        {{"12345678", "--from", "FRF"}, "1,88209E6"},
         {{"1234567", "--from", "EUR", "--to", "FRF"}, "8,09823E6"},
-        {{"100000", "--from", "FRF", "--decimals", "0"}, "1,524E4"},
         // Names in any letter case, ISO codes, the "--opt=value" form.
         {{"100", "--from", "deutsche mark", "--to", "eur"}, "51,13"},
         {{"100", "--from=dem", "--to=euro"}, "51,13"},
-        {{"1000", "--from", "LUF"}, "24,79"},
         {{"1000", "--from", "francs luxembourg"}, "24,79"},
-        {{"1000", "--from", "BEF"}, "24,79"},
-        {{"1", "--from", "EUR", "--to", "ITL"}, "1936,27"},
         {{"1", "--from", "EUR", "--to", "IEP", "--decimals", "6"}, "0,787564"},
         // Amounts that the window gets only by pasting.
         {{"-100"}, "-51,13"},

@@ -65,9 +65,18 @@ for file in \
     usr/share/tavimo/help/Zelmar.hlp \
     "usr/share/applications/$app_id.desktop" "usr/share/metainfo/$app_id.metainfo.xml" \
     "usr/share/icons/hicolor/scalable/apps/$app_id.svg" \
-    usr/share/man/man1/tavimo.1.gz usr/share/man/man1/tavimo-convert.1.gz; do
+    usr/share/man/man1/tavimo.1.gz usr/share/man/man1/tavimo-convert.1.gz \
+    usr/share/doc/tavimo/copyright; do
     check "package holds /$file" test -s "$root/$file"
 done
+copyright=$root/usr/share/doc/tavimo/copyright
+check "the copyright file is in the machine-readable format" \
+    grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$copyright"
+check "the copyright file licenses every file under GPL-3.0+" \
+    bash -c 'grep -A2 -x "Files: \*" "$1" | grep -qx "License: GPL-3.0+"' _ "$copyright"
+check "the AppStream metadata names the project licence" \
+    grep -q '<project_license>GPL-3.0-or-later</project_license>' \
+    "$root/usr/share/metainfo/$app_id.metainfo.xml"
 for size in 16 24 32 48 64 128 256; do
     png=$root/usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png
     check "icon ${size}x${size} is a ${size}x${size} PNG" \

@@ -289,6 +289,15 @@ TEST_F(Settings, LoadGivesValuesOrDefaultsAndNeverStops) {
          Zero,
          {"Tavimo.ini, key DevDestTaux: '1E39': Floating point overflow. The default rate 0 is "
           "used and the destination currency is cleared."}},
+        {"main rate too large for a Real48",
+         "[Param]\nFFTaux=1E39\n",
+         ',',
+         "Deutsche Mark",
+         dest,
+         DeutscheMark,
+         Zero,
+         {"Tavimo.ini, key FFTaux: '1E39': Floating point overflow. The default rate 1,95583 is "
+          "used."}},
         {"overlong values cut at 1023 characters",
          "[Param]\nLabelDevise=" + std::string(1100, 'L') + "\nFFTaux=" + one1023 + "5x\n",
          ',',

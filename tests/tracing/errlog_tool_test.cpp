@@ -68,6 +68,7 @@ TEST_F(ErrlogToolTest, PrintsRecordsForPeopleAndReportsTheTail) {
     EXPECT_NE(run.out.find("record 1 (offset 0)\n"
                            "  code:         8\n"
                            "  sub-code:     2\n"
+                           "  name:         ErrNotCreated\n"
                            "  unit:         U_TaskL\n"
                            "  class:        TCTaskList\n"
                            "  trace path:   \\FInit\n"
@@ -91,11 +92,12 @@ TEST_F(ErrlogToolTest, PrintsJsonLines) {
     EXPECT_EQ(
         run.out.substr(0, firstEnd),
         R"({"record":1,"offset":0,"trace":1,"trace_all":0,"err2file":1,"code":8,"sub_code":2,)"
-        R"("unit":"U_TaskL","class":"TCTaskList","trace_path":"\\FInit",)"
+        R"("code_name":"ErrNotCreated","unit":"U_TaskL","class":"TCTaskList","trace_path":"\\FInit",)"
         R"("text":"_TaskNameList := TStringList.Create","program_file":"CALC.EXE",)"
         R"("unit_label":"","object_label":""})");
     const std::string second = run.out.substr(firstEnd + 1);
     EXPECT_NE(second.find(R"("text":"Café \u001B[2J")"), std::string::npos) << second;
+    EXPECT_NE(second.find(R"("code_name":"ErrExceptionCaught")"), std::string::npos) << second;
     EXPECT_NE(second.find(R"("damaged":true)"), std::string::npos);
     EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 2);
 }

@@ -110,7 +110,7 @@ TEST(ProcSnapshot, TaskListThreadIdsBelongToTheTasksTheyStandFor) {
             if (name.ends_with(" (deleted)")) {
                 name.resize(name.size() - 10);
             }
-            EXPECT_EQ((*list._TaskNameList)[i].str(), Utf8ToWin1252(name)) << "task " << i;
+            EXPECT_EQ((*list.TaskNameList_)[i].str(), Utf8ToWin1252(name)) << "task " << i;
         }
     }
 }

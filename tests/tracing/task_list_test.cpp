@@ -69,7 +69,7 @@ TEST_F(TaskListTest, KeepsThirtyTasksAndAHundredThreadsWithTheirFirstThreadIds) 
     EXPECT_EQ(source.threadsRead, 101);
     EXPECT_EQ(source.processesRead, 31);
 
-    const TaskNameList& names = *list._TaskNameList;
+    const TaskNameList& names = *list.TaskNameList_;
     ASSERT_EQ(names.size(), 30U);
     for (std::size_t i = 0; i < 30; ++i) {
         SCOPED_TRACE(i);
@@ -88,14 +88,14 @@ TEST_F(TaskListTest, KeepsThirtyTasksAndAHundredThreadsWithTheirFirstThreadIds) 
 TEST_F(TaskListTest, SelectsTheFirstOfEqualNamesInAnyCase) {
     for (const char* name : {"Twin.exe", "TWIN.EXE", "twin.Exe"}) {
         list.SelectedTask = 0;
-        list._PSetTaskName(name);
+        list.PSetTaskName_(name);
         EXPECT_EQ(list.SelectedTask, 5) << name;
     }
-    list._PSetTaskName("prog12");
+    list.PSetTaskName_("prog12");
     EXPECT_EQ(list.SelectedTask, 12);
-    list._PSetTaskName("prog30"); // the 31st task is not listed
+    list.PSetTaskName_("prog30"); // the 31st task is not listed
     EXPECT_EQ(list.SelectedTask, 65535);
-    list._PSetTaskName("Twin");
+    list.PSetTaskName_("Twin");
     EXPECT_EQ(list.SelectedTask, 65535);
     EXPECT_EQ(list.ErrorRec.TracePath.Length, 0);
 }
@@ -120,11 +120,11 @@ TEST_F(TaskListTest, OverflowFlagsAfterASmallerSnapshot) {
 }
 
 TEST_F(TaskListTest, TheNameListIsTheSameObjectAndShowsTheLatestRefresh) {
-    TaskNameList* first = list._FGetTaskNameList();
+    TaskNameList* first = list.FGetTaskNameList_();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->size(), 30U);
     source.processes = {{42, "alone"}};
-    TaskNameList* second = list._FGetTaskNameList();
+    TaskNameList* second = list.FGetTaskNameList_();
     EXPECT_EQ(second, first);
     ASSERT_EQ(first->size(), 1U);
     EXPECT_EQ((*first)[0], "alone");
@@ -136,9 +136,9 @@ TEST_F(TaskListTest, TracePathDuringAndAfterEachOperation) {
     source.onSnapshot = [&] { during.emplace_back(list.ErrorRec.TracePath.view()); };
 
     list.PListTask();
-    list._PSetTaskName("Twin.exe");
-    ASSERT_NE(list._FGetTaskNameList(), nullptr);
-    list._PListTask();
+    list.PSetTaskName_("Twin.exe");
+    ASSERT_NE(list.FGetTaskNameList_(), nullptr);
+    list.PListTask_();
 
     const std::vector<std::string> expected = {
         "\\Caller\\PListTask\\_PListTask",
@@ -169,7 +169,7 @@ TEST(TaskListFInit, SetsTheRecordFromTheUnitAndItsArguments) {
     ListedSnapshots source;
     TCTaskList list(source);
     EXPECT_EQ(list.Initialized, 0);
-    EXPECT_EQ(list._TaskNameList, nullptr);
+    EXPECT_EQ(list.TaskNameList_, nullptr);
 
     static int hooksInstalled = 0;
     PInstallMsgHookFn = [] { ++hooksInstalled; };
@@ -211,10 +211,10 @@ TEST_F(UninitialisedTaskList, EveryOperationOnlyStoresCodeThree) {
     EXPECT_EQ(list.ErrorRec.Text.Length, 0);
     EXPECT_EQ(list.ErrorRec.TracePath.view(), "\\Caller");
     list.ErrorRec.Code = 0;
-    list._PSetTaskName("Twin.exe");
+    list.PSetTaskName_("Twin.exe");
     EXPECT_EQ(list.ErrorRec.Code, 3);
-    EXPECT_EQ(list._FGetTaskNameList(), nullptr);
-    list._PListTask();
+    EXPECT_EQ(list.FGetTaskNameList_(), nullptr);
+    list.PListTask_();
 
     EXPECT_EQ(list.ErrorRec.TracePath.view(), "\\Caller");
     EXPECT_EQ(list.SelectedTask, 7);

@@ -39,19 +39,15 @@ TEST_P(AmountTest, TypingConvertsOnEveryKeyRelease) {
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    DeutscheMark, AmountTest,
-    ::testing::Values(TypedAmount{',', 2, false, "100", "100", "51,13"},
-                      TypedAmount{',', 0, false, "100", "100", "51"},
-                      TypedAmount{',', 12, false, "100", "100", "51,129188119601"},
-                      TypedAmount{',', 2, false, "1000000", "1000000", "511292,00"},
-                      TypedAmount{',', 2, false, "10000000", "10000000", "5,11292E6"},
-                      TypedAmount{',', 2, false, "1.5", "1,5", "0,77"},
-                      TypedAmount{',', 2, false, ",", ",", "0,00"},
-                      TypedAmount{',', 2, true, "100", "100", "195,58"},
-                      TypedAmount{'.', 2, false, "100", "100", "51.13"},
-                      TypedAmount{'.', 2, false, "1,5", "1.5", "0.77"},
-                      TypedAmount{'.', 2, true, "100", "100", "195.58"}));
+// The conversion values themselves are the conversion library's table; these
+// rows show the wiring: both fields, the decimals box, the filter's separator.
+INSTANTIATE_TEST_SUITE_P(DeutscheMark, AmountTest,
+                         ::testing::Values(TypedAmount{',', 2, false, "100", "100", "51,13"},
+                                           TypedAmount{',', 0, false, "100", "100", "51"},
+                                           TypedAmount{',', 2, false, "1.5", "1,5", "0,77"},
+                                           TypedAmount{',', 2, true, "100", "100", "195,58"},
+                                           TypedAmount{'.', 2, false, "1,5", "1.5", "0.77"},
+                                           TypedAmount{'.', 2, true, "100", "100", "195.58"}));
 
 TEST_F(WindowTest, PickedDestinationIsShownFromBothFields) {
     Type(ui().EdFrancs, "7");
@@ -75,6 +71,14 @@ TEST_F(WindowTest, ChangingTheDecimalsReformatsOnlyOnTheNextKeyRelease) {
     EXPECT_EQ(ui().EdEuros->text(), "51,13");
     QTest::keyClick(ui().EdFrancs, Qt::Key_Right);
     EXPECT_EQ(ui().EdEuros->text(), "51,1292");
+}
+
+TEST_F(WindowTest, DecimalsBoxWithoutTextGivesNoDecimals) {
+    ui().SpinEdArrondi->setValue(5);
+    ui().SpinEdArrondi->findChild<QLineEdit*>()->clear();
+    ASSERT_EQ(ui().SpinEdArrondi->cleanText(), "");
+    Type(ui().EdFrancs, "100");
+    EXPECT_EQ(ui().EdEuros->text(), "51");
 }
 
 TEST_F(WindowTest, EveryReleasedKeyConvertsAgainShiftAndTabIncluded) {

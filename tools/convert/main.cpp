@@ -2,8 +2,10 @@
 // Prints, character for character, the text the window shows for the same
 // amount, currencies, decimals and decimal separator.
 
-#include "amount_conversion.h"
-
+#include "converter/conversion/amount_format.h"
+#include "converter/conversion/currency_codes.h"
+#include "converter/conversion/directions.h"
+#include "converter/conversion/typed_rate.h"
 #include "converter/state/conversion_state.h"
 #include "numtext/decimal_char.h"
 #include "numtext/number_text.h"
@@ -80,19 +82,19 @@ int ConversionFailed(std::string_view message) {
 
 // One line a currency: code, fixed rate as the rate field shows it, name.
 void ListCurrencies() {
-    auto line = [](std::string_view code, Extended rate, std::string_view name) {
+    auto line = [](std::string_view code, Real48 rate, std::string_view name) {
         std::string text(code);
         text += "  ";
-        text += FormatFixed(rate, 7, 5);
+        text += FormatRate(rate);
         text.resize(17, ' ');
         text += name;
         PrintLine(stdout, text);
     };
     for (const CurrencyRow& row : FoundingCurrencies()) {
         const std::optional<CurrencySide> side = FindCurrency(row.Name.view());
-        line(side ? CurrencyCode(*side) : "", Real48ToExtended(row.Rate), row.Name.view());
+        line(side ? CurrencyCode(*side) : "", row.Rate, row.Name.view());
     }
-    line("EUR", 1, "Euro");
+    line(EuroCode, ExtendedToReal48(1), "Euro");
 }
 
 struct Options {
@@ -187,7 +189,7 @@ int Run(int argc, char** argv) {
         decimals = static_cast<int>(ParseInteger(options.decimals));
     } catch (const Exception&) {
     }
-    if (decimals < 0 || decimals > 12) {
+    if (decimals < MinAmountDecimals || decimals > MaxAmountDecimals) {
         return UsageError("--decimals takes a whole number from 0 to 12, not '" +
                           Win1252ToUtf8(options.decimals) + "'");
     }
@@ -198,17 +200,19 @@ int Run(int argc, char** argv) {
         if (main == nullptr) {
             return UsageError("--rate needs a currency other than the euro");
         }
-        // As the window applies a rate: parse, then store as a Real48; a text
-        // it refuses or a value too large for a Real48 is its rate error.
+        // As the window applies a rate, with the window's message when refused.
         try {
-            main->Rate = ExtendedToReal48(ParseReal(*options.rate));
-        } catch (const Exception&) {
-            return ConversionFailed("ERROR in Rate !");
+            main->Rate = ReadTypedRate(*options.rate);
+        } catch (const RateError& error) {
+            return ConversionFailed(error.Message());
         }
     }
 
     try {
-        PrintLine(stdout, ConvertAmountText(*options.amount, *from, *to, decimals));
+        // Like the window, a currency-to-currency amount goes through the
+        // unrounded euro quotient, never through the euro text shown.
+        const Extended amount = ParseReal(*options.amount);
+        PrintLine(stdout, FormatAmount(Convert(amount, *from, *to), decimals));
     } catch (const Exception& error) {
         return ConversionFailed(error.Message());
     }

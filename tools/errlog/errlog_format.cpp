@@ -1,5 +1,6 @@
 #include "errlog_format.h"
 
+#include "framework/u_error/error_codes.h"
 #include "platform/core/win1252.h"
 
 #include <cstdio>
@@ -99,6 +100,10 @@ std::string FormatText(const TErrorRec& rec, std::size_t index) {
                       std::to_string(index * sizeof(TErrorRec)) + ")\n";
     out += "  code:         " + std::to_string(rec.Code) + '\n';
     out += "  sub-code:     " + std::to_string(rec.SubCode) + '\n';
+    const std::string_view name = ErrorCodeName(rec.Code, rec.SubCode);
+    out += "  name:         ";
+    out += name.empty() ? std::string_view("(no such outcome)") : name;
+    out += '\n';
     TextLine(out, "unit:         ", rec.UnitName);
     TextLine(out, "class:        ", rec.ObjClass);
     TextLine(out, "trace path:   ", rec.TracePath);
@@ -121,6 +126,15 @@ std::string FormatJson(const TErrorRec& rec, std::size_t index) {
                       ",\"err2file\":" + std::to_string(rec.Err2File) +
                       ",\"code\":" + std::to_string(rec.Code) +
                       ",\"sub_code\":" + std::to_string(rec.SubCode);
+    const std::string_view name = ErrorCodeName(rec.Code, rec.SubCode);
+    out += ",\"code_name\":";
+    if (name.empty()) {
+        out += "null";
+    } else {
+        out += '"';
+        out += name; // letters only: nothing to escape
+        out += '"';
+    }
     bool overlong = false;
     JsonField(out, "unit", rec.UnitName, overlong);
     JsonField(out, "class", rec.ObjClass, overlong);

@@ -18,8 +18,9 @@ namespace {
 
 constexpr std::string_view Usage =
     "usage: tavimo-errlog FILE [--json]\n"
-    "Prints each 720-byte record of an error log file: code, sub-code, unit, class,\n"
-    "trace path, text and program file. With --json, one JSON object per line.\n";
+    "Prints each 720-byte record of an error log file: code, sub-code, the outcome's\n"
+    "name, unit, class, trace path, text and program file. With --json, one JSON\n"
+    "object per line.\n";
 
 // The exit status after the output is flushed: a failed write (a full disk,
 // a closed standard output) turns any status into 1, with a message.

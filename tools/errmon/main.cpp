@@ -21,7 +21,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <string>
@@ -34,8 +33,14 @@ constexpr std::string_view Usage =
     "usage: tavimo-errmon [--json] [--count N] [--reoffer SECONDS]\n"
     "Receives error records on channel 2 and prints each as it arrives: code,\n"
     "sub-code, unit, class, trace path, text and program file. With --json, one\n"
-    "JSON object per line. --count N: stop after N records. --reoffer SECONDS:\n"
-    "offer the buffer again every SECONDS seconds, for programs started later.\n";
+    "JSON object per line. --count N: stop after N records (1 to 2147483647).\n"
+    "--reoffer SECONDS: offer the buffer again every SECONDS seconds (1 to 86400),\n"
+    "for programs started later.\n";
+
+constexpr long MaxCount = 2147483647;
+// A day: longer gaps make no sense for a program started later, and the bound
+// keeps the time of the next offer far from the clock's range.
+constexpr long MaxReofferSeconds = 86400;
 
 // The most 720-byte slots that a shared block of at most 65535 bytes holds.
 constexpr tavimo::UWord Slots = 78;
@@ -46,10 +51,22 @@ void Stop(int) {
     g_stop = 1;
 }
 
-bool ParseCount(const char* text, long& value) {
-    char* end = nullptr;
-    value = std::strtol(text, &end, 10);
-    return end != text && *end == '\0' && value > 0;
+// Decimal digits only (no sign, no blanks), with a value from 1 to `max`.
+bool ParsePositive(const char* text, long max, long& value) {
+    long parsed = 0;
+    const char* p = text;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        const long digit = *p - '0';
+        if (parsed > (max - digit) / 10) {
+            return false;
+        }
+        parsed = parsed * 10 + digit;
+    }
+    if (p == text || *p != '\0' || parsed < 1) {
+        return false;
+    }
+    value = parsed;
+    return true;
 }
 
 } // namespace
@@ -63,9 +80,11 @@ int main(int argc, char** argv) {
         const std::string_view arg = argv[i];
         if (arg == "--json") {
             json = true;
-        } else if (arg == "--count" && i + 1 < argc && ParseCount(argv[i + 1], limit)) {
+        } else if (arg == "--count" && i + 1 < argc &&
+                   ParsePositive(argv[i + 1], MaxCount, limit)) {
             ++i;
-        } else if (arg == "--reoffer" && i + 1 < argc && ParseCount(argv[i + 1], reoffer)) {
+        } else if (arg == "--reoffer" && i + 1 < argc &&
+                   ParsePositive(argv[i + 1], MaxReofferSeconds, reoffer)) {
             ++i;
         } else if (arg == "-h" || arg == "--help") {
             std::fputs(Usage.data(), stdout);
@@ -133,7 +152,7 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr,
                  "tavimo-errmon: receiving on channel 2: %u slots of 720 bytes in %s (handle %d)\n",
-                 static_cast<unsigned>(receiver->_Buffer.Count),
+                 static_cast<unsigned>(receiver->Buffer_.Count),
                  receiver->MappingName().str().c_str(), receiver->MapHandle);
 
     auto nextOffer = std::chrono::steady_clock::now() + std::chrono::seconds(reoffer);

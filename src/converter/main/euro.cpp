@@ -2,12 +2,13 @@
 
 #include "ui_euro.h"
 
+#include "converter/conversion/amount_format.h"
+#include "converter/conversion/directions.h"
+#include "converter/conversion/typed_rate.h"
 #include "converter/globale/globale.h"
 #include "converter/state/conversion_state.h"
-#include "numtext/checked_arith.h"
 #include "numtext/errors.h"
 #include "numtext/number_text.h"
-#include "numtext/real48.h"
 #include "platform/core/application.h"
 #include "platform/core/message_box.h"
 #include "platform/forms/form_events.h"
@@ -18,22 +19,10 @@
 
 #include <QMetaObject>
 
+#include <optional>
 #include <string>
 
 namespace tavimo {
-namespace {
-
-// The amount format: n + 4 significant digits and n decimals.
-std::string FormatAmount(Extended amount, int n) {
-    return FormatFixed(amount, n + 4, n);
-}
-
-// The rate format of the rate field.
-std::string FormatRate(Real48 rate) {
-    return FormatFixed(Real48ToExtended(rate), 7, 5);
-}
-
-} // namespace
 
 const char* WebPageAddress() {
     return TAVIMO_WEB_PAGE;
@@ -136,7 +125,7 @@ void TEuro::EdFrancsKeyUp(QObject* /*Sender*/, int& /*Key*/, Qt::KeyboardModifie
         return;
     }
     const Extended amount = ParseReal(text);
-    const Extended euros = CheckedDivide(amount, Real48ToExtended(ConversionState.MainRate));
+    const Extended euros = ToEuros(amount, ConversionState.MainRate);
     SetText(ui_->EdEuros, FormatAmount(euros, Decimals()));
     ShowDestination(euros); // the full quotient, not the rounded text
 }
@@ -151,17 +140,17 @@ void TEuro::EdEurosKeyUp(QObject* /*Sender*/, int& /*Key*/, Qt::KeyboardModifier
         return;
     }
     const Extended euros = ParseReal(text);
-    const Extended main = CheckedMultiply(Real48ToExtended(ConversionState.MainRate), euros);
+    const Extended main = FromEuros(euros, ConversionState.MainRate);
     SetText(ui_->EdFrancs, FormatAmount(main, Decimals()));
     ShowDestination(ParseReal(GetText(ui_->EdEuros)));
 }
 
 void TEuro::ShowDestination(Extended Euros) {
-    const Extended rate = Real48ToExtended(ConversionState.DestRate);
-    if (rate == 0) {
-        return; // no destination currency chosen
+    const std::optional<Extended> destination = DestinationAmount(Euros, ConversionState.DestRate);
+    if (!destination) {
+        return; // no destination currency chosen: the field keeps its text
     }
-    SetText(ui_->EdDevDest, FormatAmount(CheckedMultiply(rate, Euros), Decimals()));
+    SetText(ui_->EdDevDest, FormatAmount(*destination, Decimals()));
 }
 
 void TEuro::ClearAmounts() {
@@ -182,7 +171,10 @@ void TEuro::EdEurosClick(QObject* /*Sender*/) {
 
 void TEuro::FilterKey(char& Key) {
     if (Key == '.' || Key == ',') {
-        // Whichever of the two the parser takes as the decimal separator.
+        // Whichever of the two the parser takes as the decimal separator. The
+        // parser is asked ("1.1" or "1,1") rather than DecimalChar read, so the
+        // filter can never let through a separator that the conversion of the
+        // same text would then refuse.
         try {
             (void)ParseReal(std::string{'1', Key, '1'});
         } catch (...) {
@@ -190,6 +182,7 @@ void TEuro::FilterKey(char& Key) {
         }
         return;
     }
+    // Of the one-character texts, the integer parser takes exactly "0" to "9".
     bool digit = true;
     try {
         (void)ParseInteger(std::string(1, Key));
@@ -237,17 +230,19 @@ void TEuro::ComboDeviseChange(QObject* /*Sender*/) {
 }
 
 void TEuro::BtnApplyClick(QObject* /*Sender*/) {
+    // Whatever fails in applying, the user is told only that the rate was
+    // refused: no error of this command reaches the box for unhandled errors.
+    // The rate is read before anything is stored, so a refused rate changes
+    // nothing.
     try {
-        const std::string rate = GetText(ui_->EdTaux);
-        (void)ParseReal(rate); // the test of the rate's format
-        ConversionState.MainRate = ExtendedToReal48(ParseReal(rate));
+        ConversionState.MainRate = ReadTypedRate(GetText(ui_->EdTaux));
         const std::string label = GetComboText(ui_->ComboDevise);
         ConversionState.MainLabel = ShortString(label);
         SetCaption(ui_->LbDevise, label);
         ConversionState.Modified = 1;
-        Dialogs().ShowMessage("Correct Rate format!");
+        Dialogs().ShowMessage(RateAcceptedMessage);
     } catch (...) {
-        Dialogs().ShowMessage("ERROR in Rate !");
+        Dialogs().ShowMessage(RateRefusedMessage);
     }
 }
 

@@ -89,35 +89,35 @@ TOBuffer::TOBuffer() noexcept : TErrorRec{} {}
 
 TOBuffer::~TOBuffer() = default;
 
-TPError TOBuffer::Report(std::uint8_t code, std::uint16_t subCode, const char* text) {
-    return ReportError(0, *this, code, subCode, text);
+TPError TOBuffer::Report(TErrorCode outcome, const char* text) {
+    return ReportError(0, *this, outcome, text);
 }
 
 bool TOBuffer::OwnsHeader() const noexcept {
-    return _LocalHeader != nullptr && _PtGlobalMem == _LocalHeader.get();
+    return LocalHeader_ != nullptr && PtGlobalMem_ == LocalHeader_.get();
 }
 
 UWord TOBuffer::Bound(std::size_t countOffset) const noexcept {
     UWord announced = At<UWord>(Base(), countOffset).load(Relaxed);
-    return std::min(announced, _Capacity);
+    return std::min(announced, Capacity_);
 }
 
 std::byte* TOBuffer::ItemAt(UWord id) const noexcept {
     if (OwnsHeader()) {
-        return _LocalItems[id].get();
+        return LocalItems_[id].get();
     }
     return Base() + SharedExtent(id, ItemSize);
 }
 
 void TOBuffer::ReleaseLocal() noexcept {
-    _LocalItems.clear();
-    _LocalHeader.reset();
+    LocalItems_.clear();
+    LocalHeader_.reset();
 }
 
 void TOBuffer::Detach() noexcept {
-    _PtGlobalMem = nullptr;
-    _ViewSize = 0;
-    _Capacity = 0;
+    PtGlobalMem_ = nullptr;
+    ViewSize_ = 0;
+    Capacity_ = 0;
     ReleaseLocal();
 }
 
@@ -133,10 +133,10 @@ void TOBuffer::PReset() {
 void TOBuffer::PAfterInit() {}
 
 void TOBuffer::Pinit(std::uint8_t Trace_, std::uint8_t TraceAll_, std::uint8_t Err2File_,
-                     UWord _BuffNumber, UWord _BuffSize, TOBufferMode __Share, TPError& PErr) {
+                     UWord BuffNumber_, UWord BuffSize_, TOBufferMode Share_, TPError& PErr) {
     // The method table is in place from construction on.
-    if (__Share == TOBufferMode::bmSubscriber) {
-        Report(0, 0);
+    if (Share_ == TOBufferMode::bmSubscriber) {
+        Report(ErrSuccess);
         return;
     }
     PReset();
@@ -145,31 +145,31 @@ void TOBuffer::Pinit(std::uint8_t Trace_, std::uint8_t TraceAll_, std::uint8_t E
     TraceAll = TraceAll_;
     InitObjectError(VGBufferUnitError, *this, "TOBuffer", "", Err2File_);
     TracePath.Assign(TracePinit);
-    if (_BuffNumber > MaxSlots) {
-        Report(10, 4);
+    if (BuffNumber_ > MaxSlots) {
+        Report(ErrTooManyItems);
         return;
     }
-    Mode = __Share;
+    Mode = Share_;
     Err2FileCopy = Err2File_;
-    Count = _BuffNumber;
-    ItemSize = _BuffSize;
+    Count = BuffNumber_;
+    ItemSize = BuffSize_;
     TotalSize = std::int32_t{ItemSize} * std::int32_t{Count} + SharedBlockOverhead;
     Detach();
     if (Mode == TOBufferMode::bmShared && TotalSize > MaxSharedBlockSize) {
-        Report(8, 1);
+        Report(ErrSharedTooLarge);
         return;
     }
     if (Mode == TOBufferMode::bmLocal) {
         try {
-            _LocalHeader = std::make_unique<TGlobalMem>();
-            _LocalItems.reserve(Count);
+            LocalHeader_ = std::make_unique<TGlobalMem>();
+            LocalItems_.reserve(Count);
         } catch (const std::bad_alloc&) {
             ReleaseLocal();
-            Report(8, 3);
+            Report(ErrNoLocalBlock);
             return;
         }
-        _PtGlobalMem = _LocalHeader.get();
-        _ViewSize = sizeof(TGlobalMem);
+        PtGlobalMem_ = LocalHeader_.get();
+        ViewSize_ = sizeof(TGlobalMem);
         std::byte* base = Base();
         At<std::uint8_t>(base, OffMode).store(static_cast<std::uint8_t>(Mode), Relaxed);
         At<std::uint8_t>(base, OffSubscribers).store(0, Relaxed);
@@ -182,34 +182,34 @@ void TOBuffer::Pinit(std::uint8_t Trace_, std::uint8_t TraceAll_, std::uint8_t E
         ClearSlots(base);
         for (UWord i = 0; i < Count; ++i) {
             try {
-                _LocalItems.push_back(std::make_unique<std::byte[]>(ItemSize));
+                LocalItems_.push_back(std::make_unique<std::byte[]>(ItemSize));
             } catch (const std::bad_alloc&) {
-                Report(8, 3);
+                Report(ErrNoLocalBlock);
                 return;
             }
             At<std::uint32_t>(base, SlotOffset(i)).store(std::uint32_t{i} + 1U, Relaxed);
-            _Capacity = static_cast<UWord>(i + 1);
+            Capacity_ = static_cast<UWord>(i + 1);
         }
         At<std::uint8_t>(base, OffReady).store(BufferReadyMark, Release);
     }
     PAfterInit();
-    Report(0, 0);
+    Report(ErrSuccess);
 }
 
 TPError TOBuffer::FAlloc(void* Pt, std::size_t ViewSize) {
     TracePath.Assign(TraceAlloc);
     if (Mode == TOBufferMode::bmLocal) {
-        return Report(10, 3);
+        return Report(ErrLocalBuffer);
     }
     // A block that is missing, misaligned or too small for the header and
     // the items is no usable block.
     if (Pt == nullptr || !Aligned(Pt) || ViewSize < SharedExtent(Count, ItemSize)) {
-        return Report(6, 5);
+        return Report(ErrNoMemory);
     }
     ReleaseLocal();
-    _PtGlobalMem = static_cast<TGlobalMem*>(Pt);
-    _ViewSize = ViewSize;
-    _Capacity = Count;
+    PtGlobalMem_ = static_cast<TGlobalMem*>(Pt);
+    ViewSize_ = ViewSize;
+    Capacity_ = Count;
     std::byte* base = Base();
     At<std::uint8_t>(base, OffMode).store(static_cast<std::uint8_t>(Mode), Relaxed);
     At<std::uint8_t>(base, OffSubscribers).store(0, Relaxed);
@@ -224,37 +224,37 @@ TPError TOBuffer::FAlloc(void* Pt, std::size_t ViewSize) {
         At<std::uint32_t>(base, SlotOffset(i)).store(offset, Relaxed);
     }
     At<std::uint8_t>(base, OffReady).store(BufferReadyMark, Release);
-    return Report(0, 0);
+    return Report(ErrSuccess);
 }
 
 TPError TOBuffer::FSubscribe(void* Pt, std::size_t ViewSize) {
     TracePath.Assign(TraceSubscribe);
     if (Pt == nullptr || !Aligned(Pt)) {
-        return Report(6, 5);
+        return Report(ErrNoMemory);
     }
     // The reference is kept even when the header turns out unusable; until a
     // check succeeds the buffer touches nothing behind it.
     Detach();
-    _PtGlobalMem = static_cast<TGlobalMem*>(Pt);
+    PtGlobalMem_ = static_cast<TGlobalMem*>(Pt);
     std::byte* base = Base();
     if (ViewSize < GlobalMemHeaderSize ||
         At<std::uint8_t>(base, OffReady).load(Acquire) != BufferReadyMark) {
-        return Report(10, 10);
+        return Report(ErrBlockNotReady);
     }
     UWord slots = At<UWord>(base, OffSlotCount).load(Relaxed);
     UWord itemSize = At<UWord>(base, OffItemSize).load(Relaxed);
     // More slots than the layout has room for, or items reaching past the
     // end of this process's view.
     if (slots > MaxSlots || SharedExtent(slots, itemSize) > ViewSize) {
-        return Report(10, 11);
+        return Report(ErrBlockTooManyItems);
     }
     Mode = static_cast<TOBufferMode>(At<std::uint8_t>(base, OffMode).load(Relaxed));
     Count = slots;
     ItemSize = itemSize;
     TotalSize = At<std::int32_t>(base, OffTotalSize).load(Relaxed);
-    _ViewSize = ViewSize;
-    _Capacity = slots;
-    return Report(0, 0);
+    ViewSize_ = ViewSize;
+    Capacity_ = slots;
+    return Report(ErrSuccess);
 }
 
 bool TOBuffer::FAddSubscriber() {
@@ -299,29 +299,29 @@ UWord TOBuffer::FFindFree(std::byte*& Item) {
 TPError TOBuffer::FSendItem(UWord Id) {
     TracePath.Assign(TraceSend);
     if (!HeaderUsable()) {
-        return Report(6, 5);
+        return Report(ErrNoMemory);
     }
     std::byte* base = Base();
     if (Id >= Bound(OffSlotCount)) {
-        return Report(10, 8);
+        return Report(ErrItemOutOfRange);
     }
     auto state = At<std::uint16_t>(base, StateOffset(Id));
     std::uint16_t seen = state.load(Acquire);
     for (;;) {
         if (!InUse(seen)) {
-            return Report(10, 5);
+            return Report(ErrItemNotReserved);
         }
         if (SentByte(seen) == 1) {
-            return Report(10, 6);
+            return Report(ErrItemAlreadySent);
         }
         if (At<std::uint32_t>(base, SlotOffset(Id)).load(Relaxed) == 0) {
-            return Report(6, 5);
+            return Report(ErrNoMemory);
         }
         // Release: the item's bytes, written before, are complete for whoever
         // sees the mark.
         auto sent = static_cast<std::uint16_t>((seen & InUseBits) | (1U << SentShift));
         if (state.compare_exchange_weak(seen, sent, AcqRel, Acquire)) {
-            return Report(0, 0);
+            return Report(ErrSuccess);
         }
     }
 }
@@ -329,24 +329,24 @@ TPError TOBuffer::FSendItem(UWord Id) {
 TPError TOBuffer::FKillItem(UWord Id) {
     TracePath.Assign(TraceKill);
     if (!HeaderUsable()) {
-        return Report(6, 5);
+        return Report(ErrNoMemory);
     }
     std::byte* base = Base();
     if (Id >= Bound(OffScanCount)) {
-        return Report(10, 8);
+        return Report(ErrItemOutOfRange);
     }
     auto state = At<std::uint16_t>(base, StateOffset(Id));
     std::uint16_t seen = state.load(Acquire);
     for (;;) {
         if (!InUse(seen)) {
-            return Report(10, 5);
+            return Report(ErrItemNotReserved);
         }
         // Clearing InUse and Sent in one step: of two processes freeing the
         // same slot only one succeeds, and a slot never comes free with a
         // stale Sent mark.
         if (state.compare_exchange_weak(seen, 0, AcqRel, Acquire)) {
             At<UWord>(base, OffUsedCount).fetch_sub(1, Relaxed);
-            return Report(0, 0);
+            return Report(ErrSuccess);
         }
     }
 }
@@ -366,7 +366,7 @@ void TOBuffer::PKillAll() {
 TPError TOBuffer::FRestorBootState() {
     TracePath.Assign(TraceRestore);
     if (!HeaderUsable()) {
-        return Report(8, 2, "_PtGlobalMem");
+        return Report(ErrNotCreated, "_PtGlobalMem");
     }
     PKillAll();
     std::byte* base = Base();
@@ -377,11 +377,11 @@ TPError TOBuffer::FRestorBootState() {
     At<UWord>(base, OffItemSize).store(ItemSize, Relaxed);
     At<std::int32_t>(base, OffTotalSize).store(TotalSize, Relaxed);
     At<UWord>(base, OffUsedCount).store(0, Relaxed);
-    return Report(0, 0);
+    return Report(ErrSuccess);
 }
 
 void TOBuffer::PDoneVirt() {
-    if (_PtGlobalMem == nullptr) {
+    if (PtGlobalMem_ == nullptr) {
         return;
     }
     TracePath.Assign(TraceDone);
@@ -393,11 +393,11 @@ void TOBuffer::PDoneVirt() {
         PKillAll();
         Detach();
     }
-    Report(0, 0);
+    Report(ErrSuccess);
 }
 
 std::byte* TOBuffer::FItemAddress(UWord Id) const {
-    if (!HeaderUsable() || Id >= _Capacity ||
+    if (!HeaderUsable() || Id >= Capacity_ ||
         At<std::uint32_t>(Base(), SlotOffset(Id)).load(Relaxed) == 0) {
         return nullptr;
     }
@@ -405,7 +405,7 @@ std::byte* TOBuffer::FItemAddress(UWord Id) const {
 }
 
 bool TOBuffer::FIsSent(UWord Id) const {
-    if (!HeaderUsable() || Id >= _Capacity) {
+    if (!HeaderUsable() || Id >= Capacity_) {
         return false;
     }
     std::uint16_t state = At<std::uint16_t>(Base(), StateOffset(Id)).load(Acquire);

@@ -9,7 +9,7 @@
 // buffer is a TPError to its record. The buffer's method table is the C++
 // virtual table; its operations are declared in the table's slot order
 // (PReset ... PKillAll) and PKillAll calls FKillItem through it, so a derived
-// buffer that overrides a slot is honoured, as with the original object type.
+// buffer that overrides a slot is honoured.
 // The constructor zero-fills the object, which is the state the buffer's owner
 // relies on before Pinit.
 //
@@ -31,6 +31,7 @@
 // - The block's address must be 4-byte aligned (a view or a heap block is).
 
 #include "framework/u_buffer/global_mem.h"
+#include "framework/u_error/error_codes.h"
 #include "framework/u_error/error_record.h"
 
 #include <cstddef>
@@ -75,8 +76,8 @@ public:
     virtual ~TOBuffer();
 
     // --- Operations outside the method table -----------------------------
-    void Pinit(std::uint8_t Trace, std::uint8_t TraceAll, std::uint8_t Err2File, UWord _BuffNumber,
-               UWord _BuffSize, TOBufferMode __Share, TPError& PErr);
+    void Pinit(std::uint8_t Trace, std::uint8_t TraceAll, std::uint8_t Err2File, UWord BuffNumber_,
+               UWord BuffSize_, TOBufferMode Share_, TPError& PErr);
     // Attaches the buffer to the header another process laid out in the
     // block Pt of ViewSize bytes (this process's view of it).
     TPError FSubscribe(void* Pt, std::size_t ViewSize);
@@ -92,28 +93,28 @@ public:
     // --- Fields -----------------------------------------------------------
     std::uint8_t Err2FileCopy = 0; // copy of Pinit's Err2File; never read here
     TOBufferMode Mode = TOBufferMode::bmSubscriber;
-    TGlobalMem* _PtGlobalMem = nullptr; // the header block, or nothing
+    TGlobalMem* PtGlobalMem_ = nullptr; // the header block, or nothing
     UWord Count = 0;                    // slots asked for or taken over
     UWord ItemSize = 0;                 // bytes of one item
     std::int32_t TotalSize = 0;         // Count * ItemSize + 8819
 
 private:
-    std::byte* Base() const noexcept { return reinterpret_cast<std::byte*>(_PtGlobalMem); }
-    bool HeaderUsable() const noexcept { return _PtGlobalMem != nullptr && _ViewSize != 0; }
+    std::byte* Base() const noexcept { return reinterpret_cast<std::byte*>(PtGlobalMem_); }
+    bool HeaderUsable() const noexcept { return PtGlobalMem_ != nullptr && ViewSize_ != 0; }
     bool OwnsHeader() const noexcept;
     UWord Bound(std::size_t countOffset) const noexcept;
     std::byte* ItemAt(UWord id) const noexcept;
     void ReleaseLocal() noexcept;
     void Detach() noexcept;
-    TPError Report(std::uint8_t code, std::uint16_t subCode, const char* text = "");
+    TPError Report(TErrorCode outcome, const char* text = "");
 
     // Bytes of the attached block that the buffer may touch; 0 until a
     // header has been laid out, allocated or checked.
-    std::size_t _ViewSize = 0;
+    std::size_t ViewSize_ = 0;
     // Slots whose entry and item lie inside those bytes.
-    UWord _Capacity = 0;
-    std::unique_ptr<TGlobalMem> _LocalHeader;
-    std::vector<std::unique_ptr<std::byte[]>> _LocalItems;
+    UWord Capacity_ = 0;
+    std::unique_ptr<TGlobalMem> LocalHeader_;
+    std::vector<std::unique_ptr<std::byte[]>> LocalItems_;
 };
 
 } // namespace tavimo

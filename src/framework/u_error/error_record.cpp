@@ -9,7 +9,10 @@ void RecordString::Assign(std::string_view text) noexcept {
     const std::size_t count = std::min(text.size(), Capacity);
     // memmove: a value may be taken from this very string (EnterProc appends
     // to the trace path it reads).
-    std::memmove(Chars, text.data(), count);
+    // An empty view may carry no address at all, which memmove must not get.
+    if (count != 0) {
+        std::memmove(Chars, text.data(), count);
+    }
     Length = static_cast<std::uint8_t>(count);
 }
 

@@ -32,7 +32,7 @@ std::string ProgramFileName() {
 }
 
 bool IsReported(const TErrorRec& rec) {
-    return rec.Trace != 0 && (rec.Code != 0 || (rec.TraceAll & 1U) != 0);
+    return rec.Trace != 0 && (rec.Code != ErrSuccess.Code || (rec.TraceAll & 1U) != 0);
 }
 
 void Route(const TErrorRec& rec) {
@@ -61,7 +61,7 @@ void InitUnitError(TErrorRec& unitRec, std::string_view unitLabel, std::string_v
     unitRec.Trace = 1;
     unitRec.TraceAll = 0;
     unitRec.Err2File = LogToFile;
-    unitRec.Code = 1;
+    unitRec.Code = ErrNoOutcomeYet.Code;
     unitRec.SubCodeRef = NextRecordTag();
     unitRec.UnitLabel.Assign(unitLabel);
     unitRec.ProgramFile.Assign(ProgramFileName());
@@ -75,7 +75,7 @@ void InitUnitError(TErrorRec& unitRec, std::string_view unitLabel, std::string_v
 void InitObjectError(const TErrorRec& unitRec, TErrorRec& objRec, std::string_view className,
                      std::string_view objLabel, std::uint8_t err2File) {
     objRec.Err2File = err2File;
-    objRec.Code = 1;
+    objRec.Code = ErrNoOutcomeYet.Code;
     objRec.SubCodeRef = NextRecordTag();
     objRec.UnitLabel.Assign(unitRec.UnitLabel.view());
     objRec.ProgramFile.Assign(unitRec.ProgramFile.view());

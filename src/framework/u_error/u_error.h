@@ -3,6 +3,7 @@
 // decision. Traced operations store their outcome in a TErrorRec and return
 // TPError; they never raise.
 
+#include "framework/u_error/error_codes.h"
 #include "framework/u_error/error_record.h"
 
 #include <cstdint>
@@ -29,5 +30,11 @@ void RestoreTrace(TErrorRec& rec, std::uint8_t length);
 // error channel), restores the trace path to `restoreLength`.
 TPError ReportError(std::uint8_t restoreLength, TErrorRec& rec, std::uint8_t code,
                     std::uint16_t subCode, std::string_view text);
+
+// The same with a named outcome (error_codes.h).
+inline TPError ReportError(std::uint8_t restoreLength, TErrorRec& rec, TErrorCode outcome,
+                           std::string_view text = {}) {
+    return ReportError(restoreLength, rec, outcome.Code, outcome.SubCode, text);
+}
 
 } // namespace tavimo

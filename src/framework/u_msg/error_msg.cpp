@@ -22,7 +22,7 @@ std::byte* TCErrorMsg::FGetErrorSlot() {
     // items are smaller than a record (another program's buffer, laid out
     // wrongly) gets none: the record goes to the log file instead of over the
     // end of the item.
-    if (Linked && _Buffer.ItemSize < sizeof(TErrorRec)) {
+    if (Linked && Buffer_.ItemSize < sizeof(TErrorRec)) {
         return nullptr;
     }
     return FGetSendSlot();

@@ -52,33 +52,35 @@ void TCGestMsg::POpen(std::uint8_t Trace, std::uint8_t TraceAll, std::uint8_t Er
     Scratch = scratch_.get();
     TPError ignored = nullptr;
     if (Role == 1) {
-        _Buffer.Pinit(Trace, TraceAll, Err2File, Count, ItemSize, TOBufferMode::bmShared, ignored);
+        Buffer_.Pinit(Trace, TraceAll, Err2File, Count, ItemSize, TOBufferMode::bmShared, ignored);
         if (FCreateMap()) {
             PNotifyTasks(MapHandle);
         }
     } else if (Role == 0) {
-        _Buffer.Pinit(Trace, TraceAll, Err2File, Count, ItemSize, TOBufferMode::bmSubscriber,
+        Buffer_.Pinit(Trace, TraceAll, Err2File, Count, ItemSize, TOBufferMode::bmSubscriber,
                       ignored);
     }
 }
 
 bool TCGestMsg::FCreateMap() {
     const ShortString name = MappingName();
-    const auto size = static_cast<std::size_t>(std::max<std::int32_t>(_Buffer.TotalSize, 0));
+    const auto size = static_cast<std::size_t>(std::max<std::int32_t>(Buffer_.TotalSize, 0));
     std::error_code ec;
     // Creates the mapping or opens the existing one of that name; a failure
-    // shows as a missing view below.
-    receiverMapping_ = CreateFileMapping(name.view(), size, ec);
-    OleValue total = _Buffer.TotalSize;
+    // shows as a missing view below. When another user holds the name, the
+    // mapping gets another one, and that is the name registered.
+    receiverMapping_ = CreateOwnFileMapping(name.view(), size, ec);
+    const std::string registered = receiverMapping_.IsOpen() ? receiverMapping_.Name() : name.str();
+    OleValue total = Buffer_.TotalSize;
     MapHandle = OleToInt(
-        MapServer.Call("FNewFMapHandle", {OleArg::ByVal(name.str()), OleArg::ByRef(total)}));
+        MapServer.Call("FNewFMapHandle", {OleArg::ByVal(registered), OleArg::ByRef(total)}));
     receiverView_ = MappedView();
     if (receiverMapping_.IsOpen() && size != 0) {
         receiverView_ = MapViewOfFile(receiverMapping_, size, ec);
     }
     View = receiverView_.Data();
     if (View != nullptr) {
-        _Buffer.FAlloc(View, receiverView_.Size());
+        Buffer_.FAlloc(View, receiverView_.Size());
         return true;
     }
     MapHandle = 0;
@@ -87,11 +89,11 @@ bool TCGestMsg::FCreateMap() {
 
 void TCGestMsg::PNotifyTasks(std::int32_t handle) {
     MsgTaskList->PListTask();
-    MsgTaskList->_PSetTaskName(NamePrefix.view());
+    MsgTaskList->PSetTaskName_(NamePrefix.view());
     const ThreadId loopThread = ApplicationThreadId();
     // In 32-bit arithmetic: only the handle's low 16 bits travel.
     const std::uint32_t wParam = static_cast<std::uint32_t>(handle) * 65536u + ChannelId;
-    const auto* names = MsgTaskList->_FGetTaskNameList();
+    const auto* names = MsgTaskList->FGetTaskNameList_();
     if (names == nullptr) {
         return;
     }
@@ -118,7 +120,9 @@ void TCGestMsg::PAppMessage(TMsg& message, bool& handled) {
     std::error_code ec;
     senderView_ = MappedView();
     if (size > 0) {
-        senderMapping_ = CreateFileMapping(name, static_cast<std::size_t>(size), ec);
+        // Only the receiver's mapping: an offer whose receiver has gone finds
+        // none, and must not leave a new empty one behind.
+        senderMapping_ = OpenFileMapping(name, ec);
         if (senderMapping_.IsOpen()) {
             senderView_ = MapViewOfFile(senderMapping_, static_cast<std::size_t>(size), ec);
         }
@@ -127,8 +131,8 @@ void TCGestMsg::PAppMessage(TMsg& message, bool& handled) {
         Dialogs().ShowMessage(MsgLinkFail);
         return;
     }
-    _Buffer.FSubscribe(senderView_.Data(), senderView_.Size());
-    _Buffer.FAddSubscriber();
+    Buffer_.FSubscribe(senderView_.Data(), senderView_.Size());
+    Buffer_.FAddSubscriber();
     Linked = true;
 }
 
@@ -141,7 +145,7 @@ std::byte* TCGestMsg::FGetSendSlot() {
         return HeldSlot;
     }
     std::byte* item = nullptr;
-    HeldSlotId = _Buffer.FFindFree(item);
+    HeldSlotId = Buffer_.FFindFree(item);
     if (item == nullptr) {
         Dialogs().ShowMessage(MsgBufferFull);
         return nullptr;
@@ -156,7 +160,7 @@ bool TCGestMsg::FSendSlot() {
         Dialogs().ShowMessage(MsgNotLinked);
         return false;
     }
-    const bool sent = _Buffer.FSendItem(HeldSlotId)->Code == 0;
+    const bool sent = Buffer_.FSendItem(HeldSlotId)->Code == 0;
     SlotHeld = false;
     if (sent) {
         (void)PostThreadMessageA(ReceiverThread, ItemSent, HeldSlotId, ChannelId);
@@ -187,7 +191,7 @@ void DoneUnitU_msg() {
 }
 
 bool TakeSentItem(TCGestMsg& receiver, UWord slotId, std::byte* item) {
-    TOBuffer& buffer = receiver._Buffer;
+    TOBuffer& buffer = receiver.Buffer_;
     const std::byte* source = buffer.FItemAddress(slotId);
     if (source == nullptr || !buffer.FIsSent(slotId)) {
         return false;

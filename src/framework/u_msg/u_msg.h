@@ -88,7 +88,7 @@ public:
     std::byte* Scratch = nullptr;
     bool Opened = false;
     bool SlotHeld = false;
-    TOBuffer _Buffer;
+    TOBuffer Buffer_;
 
 private:
     // The receiver's mapping and view, and the sender's: kept open for the

@@ -59,36 +59,36 @@ TPError TCTaskList::FInit(std::uint8_t trace, std::uint8_t traceAll, std::uint8_
     }
     const std::uint8_t prev = EnterProc(ErrorRec, "FInit");
     try {
-        _TaskNameList = std::make_unique<TaskNameList>();
+        TaskNameList_ = std::make_unique<TaskNameList>();
     } catch (...) {
-        return ReportError(prev, ErrorRec, 8, 2, "_TaskNameList := TStringList.Create");
+        return ReportError(prev, ErrorRec, ErrNotCreated, "_TaskNameList := TStringList.Create");
     }
     try {
-        _TaskNameList->clear();
+        TaskNameList_->clear();
         ProcessOverflow = 0;
         ProcessCount = 0;
         ThreadCount = 0;
         ThreadOverflow = 0;
         ProcessSnapshot.reset();
     } catch (const std::exception& e) {
-        return ReportError(prev, ErrorRec, 2, 0, e.what());
+        return ReportError(prev, ErrorRec, ErrExceptionCaught, e.what());
     }
     Initialized = 1;
-    return ReportError(prev, ErrorRec, 0, 0, "");
+    return ReportError(prev, ErrorRec, ErrSuccess);
 }
 
-bool TCTaskList::_FInitFail() {
+bool TCTaskList::FInitFail_() {
     const std::uint8_t prev = EnterProc(ErrorRec, "_FInitFail");
     if (Initialized == 1) {
         RestoreTrace(ErrorRec, prev);
         return false;
     }
-    ReportError(prev, ErrorRec, 3, 1, "");
+    ReportError(prev, ErrorRec, ErrNotInitialised);
     return true;
 }
 
-void TCTaskList::_PListTask() {
-    if (_FInitFail()) {
+void TCTaskList::PListTask_() {
+    if (FInitFail_()) {
         return;
     }
     const std::uint8_t prev = EnterProc(ErrorRec, "_PListTask");
@@ -114,7 +114,7 @@ void TCTaskList::_PListTask() {
 
     // Process walk: the first 30 tasks of a second, later snapshot.
     ProcessOverflow = 0;
-    _TaskNameList->clear();
+    TaskNameList_->clear();
     std::size_t stored = 0;
     TaskEntry entry;
     if (FirstTask(entry)) {
@@ -129,13 +129,13 @@ void TCTaskList::_PListTask() {
     }
     ProcessCount = static_cast<std::uint8_t>(stored);
 
-    ReportError(prev, ErrorRec, 0, 0, "");
+    ReportError(prev, ErrorRec, ErrSuccess);
 }
 
 void TCTaskList::StoreTask(std::size_t index, const TaskEntry& entry) {
     ProcessTable[index] = entry;
     TaskThreadIds[index] = entry.ThreadId;
-    _TaskNameList->push_back(entry.ExeFile);
+    TaskNameList_->push_back(entry.ExeFile);
 }
 
 bool TCTaskList::FirstTask(TaskEntry& entry) {
@@ -164,39 +164,39 @@ void TCTaskList::FillEntry(TaskEntry& entry) const {
 }
 
 void TCTaskList::PListTask() {
-    if (_FInitFail()) {
+    if (FInitFail_()) {
         return;
     }
     const std::uint8_t prev = EnterProc(ErrorRec, "PListTask");
-    _PListTask();
-    ReportError(prev, ErrorRec, 0, 0, "");
+    PListTask_();
+    ReportError(prev, ErrorRec, ErrSuccess);
 }
 
-TaskNameList* TCTaskList::_FGetTaskNameList() {
-    if (_FInitFail()) {
+TaskNameList* TCTaskList::FGetTaskNameList_() {
+    if (FInitFail_()) {
         return nullptr;
     }
     const std::uint8_t prev = EnterProc(ErrorRec, "_FGetTaskNameList");
-    _PListTask();
-    ReportError(prev, ErrorRec, 0, 0, "");
-    return _TaskNameList.get();
+    PListTask_();
+    ReportError(prev, ErrorRec, ErrSuccess);
+    return TaskNameList_.get();
 }
 
-void TCTaskList::_PSetTaskName(std::string_view name) {
-    if (_FInitFail()) {
+void TCTaskList::PSetTaskName_(std::string_view name) {
+    if (FInitFail_()) {
         return;
     }
     name = name.substr(0, ShortString::Capacity);
     const std::uint8_t prev = EnterProc(ErrorRec, "_PSetTaskName");
-    _PListTask();
+    PListTask_();
     SelectedTask = NoTask;
-    for (std::size_t i = 0; i < _TaskNameList->size(); ++i) {
-        if (SameNameIgnoringCase((*_TaskNameList)[i], name)) {
+    for (std::size_t i = 0; i < TaskNameList_->size(); ++i) {
+        if (SameNameIgnoringCase((*TaskNameList_)[i], name)) {
             SelectedTask = static_cast<std::uint16_t>(i);
             break;
         }
     }
-    ReportError(prev, ErrorRec, 0, 0, "");
+    ReportError(prev, ErrorRec, ErrSuccess);
 }
 
 } // namespace tavimo

@@ -46,14 +46,14 @@ public:
     void PListTask();
     // Refreshes the list and gives the name list itself (the same object on
     // every call; owned by the list), or nullptr when not initialised.
-    TaskNameList* _FGetTaskNameList();
+    TaskNameList* FGetTaskNameList_();
     // Refreshes the list and sets SelectedTask to the index of the first name
     // equal to `name` when case is ignored, or NoTask.
-    void _PSetTaskName(std::string_view name);
+    void PSetTaskName_(std::string_view name);
     // The refresh itself.
-    void _PListTask();
-    // True, after storing code 3 sub-code 1, when the list is not initialised.
-    bool _FInitFail();
+    void PListTask_();
+    // True, after storing ErrNotInitialised, when the list is not initialised.
+    bool FInitFail_();
     bool FirstTask(TaskEntry& entry);
     bool NextTask(TaskEntry& entry);
 
@@ -63,7 +63,7 @@ public:
     std::uint8_t ProcessCount = 0;
     std::uint16_t ThreadCount = 0;
     std::uint8_t ThreadOverflow = 0;
-    std::unique_ptr<TaskNameList> _TaskNameList;
+    std::unique_ptr<TaskNameList> TaskNameList_;
     std::array<TaskEntry, MaxTasks> ProcessTable{};
     std::array<ToolhelpThread, MaxThreads> ThreadTable{};
     std::array<std::uint32_t, MaxTasks> TaskThreadIds{};

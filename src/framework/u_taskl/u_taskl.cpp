@@ -27,10 +27,11 @@ TPError FInitUnit(std::uint8_t trace, std::uint8_t traceAll, std::uint8_t err2Fi
             VGTask = VGTaskOwner().get();
             VGTask->FInit(trace, traceAll, err2File);
         } catch (...) {
-            return ReportError(prev, UnitErrorU_TaskL, 8, 2, "VGTask := TCTaskList.Create");
+            return ReportError(prev, UnitErrorU_TaskL, ErrNotCreated,
+                               "VGTask := TCTaskList.Create");
         }
     }
-    return ReportError(prev, UnitErrorU_TaskL, 0, 0, "");
+    return ReportError(prev, UnitErrorU_TaskL, ErrSuccess);
 }
 
 } // namespace

@@ -13,9 +13,13 @@
 // Handles run from 1 to 65535. Registering a name again gives its handle back
 // with the new size, so a receiver that restarts under the same name does not
 // use up the table. An unknown handle, a full table or an unknown method raises
-// EOleError. Entries are never removed: the table holds 65,535 distinct names
-// for the life of the runtime directory (a tmpfs that the system clears at
-// log-out or at boot), which is far more than the receivers one session starts.
+// EOleError.
+//
+// Each name belongs to the process that registered it last (its id and start
+// time are kept beside the table, in "palixond.own"). A registration removes
+// the names of processes that have gone, and takes the lowest free handle, so
+// the table holds the names of running receivers only and never fills up with
+// those of receivers that were killed or ended.
 
 #include "platform/automation/automation.h"
 

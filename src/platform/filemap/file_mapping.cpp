@@ -1,10 +1,17 @@
 #include "platform/filemap/file_mapping.h"
 
+#include "platform/core/posix_io.h"
+#include "platform/threadmsg/runtime_lock.h"
+
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -34,6 +41,46 @@ std::error_code LastError() {
     return {errno, std::generic_category()};
 }
 
+// Where the system keeps the shared memory objects' names.
+constexpr const char* kShmFolder = "/dev/shm";
+
+// Removes the object `systemName` when that name still stands for the object
+// described by `st`.
+void RemoveIfSameObject(const std::string& systemName, const struct stat& st) {
+    struct stat now {};
+    const std::string path = kShmFolder + systemName;
+    if (::lstat(path.c_str(), &now) == 0 && now.st_ino == st.st_ino && now.st_dev == st.st_dev) {
+        ::shm_unlink(systemName.c_str());
+    }
+}
+
+// Removes the calling user's objects that no handle holds any more: every
+// process that makes or opens one with CreateFileMapping holds a shared lock
+// on it while its handle is open, so an object on which an exclusive lock can
+// be taken belongs to processes that have all gone (a receiver that was
+// killed). Runs under the runtime lock, so no object is half made meanwhile.
+void RemoveAbandonedMappings() {
+    DIR* folder = ::opendir(kShmFolder);
+    if (folder == nullptr) {
+        return;
+    }
+    const std::string prefix = "tavimo." + std::to_string(::geteuid()) + ".";
+    while (const dirent* entry = ::readdir(folder)) {
+        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) != 0) {
+            continue;
+        }
+        const std::string systemName = std::string("/") + entry->d_name;
+        const posix::Fd fd(::shm_open(systemName.c_str(), O_RDWR, 0));
+        struct stat st {};
+        if (fd && ::fstat(fd.Get(), &st) == 0 && st.st_uid == ::geteuid() && S_ISREG(st.st_mode) &&
+            posix::LockWithin(fd.Get(), posix::LockMode::Exclusive, std::chrono::milliseconds(0)) ==
+                posix::LockResult::Locked) {
+            RemoveIfSameObject(systemName, st);
+        }
+    }
+    ::closedir(folder);
+}
+
 } // namespace
 
 std::string SystemMappingName(std::string_view name) {
@@ -59,7 +106,7 @@ std::string SystemMappingName(std::string_view name) {
 
 FileMapping::FileMapping(FileMapping&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), alreadyExisted_(other.alreadyExisted_),
-      unlinkOnClose_(std::exchange(other.unlinkOnClose_, false)),
+      unlinkOnClose_(std::exchange(other.unlinkOnClose_, false)), name_(std::move(other.name_)),
       systemName_(std::move(other.systemName_)) {}
 
 FileMapping& FileMapping::operator=(FileMapping&& other) noexcept {
@@ -68,6 +115,7 @@ FileMapping& FileMapping::operator=(FileMapping&& other) noexcept {
         fd_ = std::exchange(other.fd_, -1);
         alreadyExisted_ = other.alreadyExisted_;
         unlinkOnClose_ = std::exchange(other.unlinkOnClose_, false);
+        name_ = std::move(other.name_);
         systemName_ = std::move(other.systemName_);
     }
     return *this;
@@ -99,8 +147,17 @@ std::size_t FileMapping::Size() const {
 FileMapping CreateFileMapping(std::string_view name, std::size_t size, std::error_code& ec) {
     ec.clear();
     FileMapping mapping;
+    mapping.name_ = std::string(name);
     mapping.systemName_ = SystemMappingName(name);
     const char* sysName = mapping.systemName_.c_str();
+    // Making the object and taking its holder's lock is one step for the
+    // user's other processes: none of them takes a new object for an
+    // abandoned one. Without a runtime directory (so no lock for anyone of
+    // this user) the object is made all the same, with no clean-up.
+    const RuntimeLock lock;
+    if (lock.Held()) {
+        RemoveAbandonedMappings();
+    }
     // Create, or open what another process created; retry when the object is
     // unlinked between the two attempts.
     for (int attempt = 0; attempt < 8 && mapping.fd_ < 0; ++attempt) {
@@ -147,6 +204,13 @@ FileMapping CreateFileMapping(std::string_view name, std::size_t size, std::erro
         ec = std::make_error_code(std::errc::permission_denied);
         return FileMapping{};
     }
+    // Held as long as this handle is open: it tells the user's other
+    // processes that the object still has an owner.
+    if (posix::LockWithin(mapping.fd_, posix::LockMode::Shared, std::chrono::milliseconds(0)) !=
+        posix::LockResult::Locked) {
+        ec = LastError();
+        return FileMapping{};
+    }
     if (size > 0 && static_cast<std::size_t>(st.st_size) < size) {
         // posix_fallocate only ever grows, so two processes that size the same
         // object at once cannot shrink what the other asked for.
@@ -156,6 +220,55 @@ FileMapping CreateFileMapping(std::string_view name, std::size_t size, std::erro
             return FileMapping{};
         }
     }
+    return mapping;
+}
+
+FileMapping CreateOwnFileMapping(std::string_view name, std::size_t size, std::error_code& ec) {
+    FileMapping mapping = CreateFileMapping(name, size, ec);
+    // Anyone can make an object under a name that is easy to guess; the
+    // mapping's name is published through the name server anyway, so another
+    // one serves as well.
+    for (int attempt = 0; attempt < 8 && ec == std::errc::permission_denied; ++attempt) {
+        std::uint64_t random = 0;
+        if (::getrandom(&random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+            ec = LastError();
+            return FileMapping{};
+        }
+        char suffix[20];
+        std::snprintf(suffix, sizeof suffix, ".%016llx", static_cast<unsigned long long>(random));
+        mapping = CreateFileMapping(std::string(name) + suffix, size, ec);
+    }
+    return mapping;
+}
+
+FileMapping OpenFileMapping(std::string_view name, std::error_code& ec) {
+    ec.clear();
+    FileMapping mapping;
+    mapping.name_ = std::string(name);
+    mapping.systemName_ = SystemMappingName(name);
+    posix::Fd fd(::shm_open(mapping.systemName_.c_str(), O_RDWR, 0));
+    if (!fd) {
+        ec = LastError();
+        return FileMapping{};
+    }
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) != 0 || st.st_uid != ::geteuid() || !S_ISREG(st.st_mode)) {
+        ec = std::make_error_code(std::errc::permission_denied);
+        return FileMapping{};
+    }
+    {
+        const RuntimeLock lock;
+        if (lock.Held() &&
+            posix::LockWithin(fd.Get(), posix::LockMode::Exclusive, std::chrono::milliseconds(0)) ==
+                posix::LockResult::Locked) {
+            // No owner holds it: what is left of a process that has gone.
+            RemoveIfSameObject(mapping.systemName_, st);
+            ec = std::make_error_code(std::errc::no_such_file_or_directory);
+            return FileMapping{};
+        }
+    }
+    mapping.fd_ = fd.Release();
+    mapping.alreadyExisted_ = true;
     return mapping;
 }
 

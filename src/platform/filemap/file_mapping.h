@@ -2,7 +2,8 @@
 // Named shared memory, the stand-in for a named mapping of the paging file.
 //
 // CreateFileMapping creates the named mapping or, when one of that name exists,
-// opens it and says so, as the desktop call does. The memory is a POSIX shared
+// opens it and says so: the receiver and its senders meet by name, and a
+// second receiver must learn that the buffer is already there. The memory is a POSIX shared
 // memory object of mode 0600. Its system name is derived from the mapping name
 // and the calling user's id, so any mapping name is safe to pass (no slash
 // reaches the system, the length is bounded) and two users never share one:
@@ -20,6 +21,14 @@
 // object lives until it is unlinked: the handle that created the object
 // unlinks its name when it is closed, so the creator should be the process
 // that lives longest (the receiver). Views already mapped stay valid.
+//
+// A process that is killed unlinks nothing. So every handle made by
+// CreateFileMapping holds a shared advisory lock (flock) on its object while
+// it is open, and an object of the user's on which no such lock is held has
+// been left by processes that are gone: the next CreateFileMapping of the user
+// removes all such objects, and OpenFileMapping refuses and removes one. Making
+// an object and taking its lock, and removing one, happen under the user's
+// runtime lock, so a new object is never taken for a left one.
 
 #include <cstddef>
 #include <string>
@@ -40,6 +49,8 @@ public:
     bool IsOpen() const noexcept { return fd_ >= 0; }
     // True when the mapping existed before this handle opened it.
     bool AlreadyExisted() const noexcept { return alreadyExisted_; }
+    // The mapping name it was made or opened under.
+    const std::string& Name() const noexcept { return name_; }
     const std::string& SystemName() const noexcept { return systemName_; }
     // The mapping's current size in bytes (another process may have grown it).
     std::size_t Size() const;
@@ -50,9 +61,11 @@ public:
 
 private:
     friend FileMapping CreateFileMapping(std::string_view, std::size_t, std::error_code&);
+    friend FileMapping OpenFileMapping(std::string_view, std::error_code&);
     int fd_ = -1;
     bool alreadyExisted_ = false;
     bool unlinkOnClose_ = false;
+    std::string name_;
     std::string systemName_;
 };
 
@@ -88,6 +101,18 @@ std::string SystemMappingName(std::string_view name);
 // belongs to another user is refused (permission denied). On failure `ec` is
 // set and the handle is closed.
 FileMapping CreateFileMapping(std::string_view name, std::size_t size, std::error_code& ec);
+
+// As CreateFileMapping for a process that publishes the mapping's name (a
+// receiver, through the name server): when another user holds the object of
+// `name` (anyone can make an object under a name that is easy to guess), it
+// makes the mapping under `name` followed by "." and 16 random hexadecimal
+// digits instead, trying up to eight such names. Name() gives the name used.
+FileMapping CreateOwnFileMapping(std::string_view name, std::size_t size, std::error_code& ec);
+
+// Opens the calling user's existing mapping `name`, and never makes one: a
+// mapping whose makers have all gone is refused (no such file) and removed.
+// The handle does not count as an owner and never unlinks the name.
+FileMapping OpenFileMapping(std::string_view name, std::error_code& ec);
 
 // Maps `size` bytes of the mapping (0: its whole current size) from its start,
 // readable and writable. `size` beyond the mapping's size is refused, since

@@ -360,8 +360,8 @@ char KeyPressChar(int key, Qt::KeyboardModifiers modifiers, const QString& text)
     if (points.front() < 0x20 || points.front() == 0x7F) {
         return 0; // Delete and other keys that produce no character
     }
-    // One character; outside Windows-1252 it is "?", as a single-byte
-    // character event gives it.
+    // One character; one that Windows-1252 cannot hold becomes "?", as in
+    // every text the program converts, so the handler still sees a key.
     const std::string bytes = FromQt(text);
     return bytes.size() == 1 ? bytes[0] : '\0';
 }

@@ -1,9 +1,11 @@
 #pragma once
 // Binds the events named in a window description to the form's handlers.
 //
-// The description names a control's handlers in dynamic properties: "OnClick", "OnKeyPress",
-// "OnKeyUp", "OnChange" on controls, "OnActivate", "OnCloseQuery" and "OnHelp" on the form.
-// BindEvents looks each name up in the form's handler table; a name without a handler is a fault of
+// The description names a control's handlers in dynamic properties, under
+// the event names the handlers were written for: "OnClick", "OnKeyPress",
+// "OnKeyUp", "OnChange" on controls, "OnActivate", "OnCloseQuery" and
+// "OnHelp" on the form. BindEvents looks each name up in the form's handler
+// table; a name without a handler is a fault of
 // the program and throws std::logic_error.
 //
 // What each event means:
@@ -17,10 +19,11 @@
 //   here and the control takes no character from it. Text an input method
 //   composes comes here character by character as well.
 // - OnKeyUp: every released key whose press the control received, after the
-//   text has changed; auto-repeat produces presses only. The release of Tab
-//   arrives in the control that the press moved the focus to, and counts
-//   there. A release without its press here (the key that closed a message
-//   box, a key held while the focus came in) is none.
+//   text has changed; auto-repeat produces presses only, so a held key gives
+//   one release. The release of Tab arrives in the control that the press
+//   moved the focus to, and counts there. A release without its press here
+//   (the key that closed a message box, a key held while the focus came in)
+//   is none.
 // - OnChange (combo box): a pick from the list (the text is already the
 //   picked item's, ItemIndex the item's position) or an edit of the text by
 //   the user (ItemIndex -1); never a text set by the program. The mouse wheel
@@ -77,8 +80,9 @@ std::string GetText(const QLineEdit* edit);
 // The text of a combo box, set by the program: raises no change event.
 void SetComboText(QComboBox* combo, std::string_view text);
 std::string GetComboText(const QComboBox* combo);
-// Replaces item `index` in place (removed and inserted again at `index`),
-// keeping the combo box's text and picked item.
+// Sets the text of item `index` where it stands (an index past the end adds
+// the item at the end), keeping the combo box's text and picked item and
+// raising no change event.
 void ReplaceItem(QComboBox* combo, int index, std::string_view text);
 // Position of the picked item, -1 when none is picked or the text was edited.
 int ItemIndex(const QComboBox* combo);

@@ -1,6 +1,7 @@
 #pragma once
-// Opens a web address with the desktop's URL handler. It reports nothing:
-// when no browser opens, nothing is shown.
+// Opens a web address with the desktop's URL handler. It reports nothing: a
+// click on the euro sign is a convenience, and when no browser opens the
+// window goes on as before.
 
 #include <string_view>
 

@@ -2,12 +2,17 @@
 
 #include "platform/core/exception.h"
 #include "platform/core/message_box.h"
+#include "platform/core/posix_io.h"
+#include "platform/threadmsg/runtime_lock.h"
 #include "platform/threadmsg/user_runtime_dir.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <poll.h>
@@ -47,15 +52,19 @@ public:
 
     int Fd() const { return fd_; }
 
-    // Reads what waits, without blocking; calls `take` for each whole record.
-    // The carry is settled before any record is handed on, so a hook that runs
-    // a nested loop (a modal box) drains the same queue safely.
-    template <typename Take> int Drain(Take take) {
+    // Reads what waits, without blocking and at most `limit` records; calls
+    // `take` for each whole record. The carry is settled before any record is
+    // handed on, so a hook that runs a nested loop (a modal box) drains the
+    // same queue safely.
+    template <typename Take> int Drain(Take take, int limit) {
         int count = 0;
-        for (;;) {
-            unsigned char buf[sizeof(TMsg) * 256];
+        while (count < limit) {
+            unsigned char buf[sizeof(TMsg) * kMessagesPerTurn];
             std::memcpy(buf, carry_, carried_);
-            const std::size_t room = sizeof buf - carried_;
+            const auto records =
+                static_cast<std::size_t>(std::min(limit - count, kMessagesPerTurn));
+            // Never more than `limit` whole records with the carry.
+            const std::size_t room = records * sizeof(TMsg) - carried_;
             const ssize_t n = read(fd_, buf + carried_, room);
             if (n <= 0) {
                 return count;
@@ -76,6 +85,7 @@ public:
                 return count;
             }
         }
+        return count;
     }
 
 private:
@@ -129,10 +139,7 @@ void KeepPostersAliveOnSigpipe() {
 enum class Written { Ok, Full, Gone };
 
 Written WriteRecord(int fd, const TMsg& msg) {
-    ssize_t written;
-    do {
-        written = write(fd, &msg, sizeof msg);
-    } while (written < 0 && errno == EINTR);
+    const ssize_t written = posix::RetryOnEintr([&] { return write(fd, &msg, sizeof msg); });
     if (written == static_cast<ssize_t>(sizeof msg)) {
         return Written::Ok;
     }
@@ -183,6 +190,33 @@ void ForgetWriteEnd(std::size_t index) {
     t_writeEnds.erase(t_writeEnds.begin() + static_cast<long>(index));
 }
 
+// A queue's owner holds it open for reading as long as it lives, so a queue
+// that nobody reads is one whose thread has gone without removing it (its
+// process was killed). Only under the runtime lock is that certain: a queue
+// is made (created and opened) under it too.
+bool AbandonedQueue(const std::string& path) {
+    const posix::Fd fd(open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    return !fd && errno == ENXIO;
+}
+
+// Removes the queues of threads that have gone, in the locked directory `dir`.
+void RemoveAbandonedQueues(const std::string& dir) {
+    DIR* entries = opendir(dir.c_str());
+    if (entries == nullptr) {
+        return;
+    }
+    while (const dirent* entry = readdir(entries)) {
+        if (std::strncmp(entry->d_name, "tq-", 3) != 0) {
+            continue;
+        }
+        const std::string path = dir + "/" + entry->d_name;
+        if (AbandonedQueue(path)) {
+            unlink(path.c_str());
+        }
+    }
+    closedir(entries);
+}
+
 int OpenWriteEnd(ThreadId thread) {
     const std::string& dir = RuntimeDir();
     if (dir.empty()) {
@@ -190,18 +224,28 @@ int OpenWriteEnd(ThreadId thread) {
     }
     // O_NONBLOCK: the open fails at once (ENXIO) when nobody reads the FIFO,
     // and a write fails whole (EAGAIN) when the pipe has no room for it.
-    const int fd = open(QueuePath(dir, thread).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        return -1;
+    const std::string path = QueuePath(dir, thread);
+    posix::Fd fd(open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd && errno == ENXIO) {
+        // Nobody reads it: a queue being made this instant, or one that its
+        // thread left behind, which the first poster to meet it removes. A
+        // post never waits: when the lock is busy, the next poster removes it.
+        const RuntimeLock lock(std::chrono::milliseconds(0));
+        if (!lock.Held()) {
+            return -1;
+        }
+        fd = posix::Fd(open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+        if (!fd && errno == ENXIO) {
+            unlink(path.c_str());
+        }
     }
     struct stat st {};
     // Only a FIFO of our own is a queue; a file of another kind under that name
     // is not posted into.
-    if (fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode) || st.st_uid != geteuid()) {
-        close(fd);
+    if (!fd || fstat(fd.Get(), &st) != 0 || !S_ISFIFO(st.st_mode) || st.st_uid != geteuid()) {
         return -1;
     }
-    return fd;
+    return fd.Release();
 }
 
 void EnsureForkHandler();
@@ -277,12 +321,18 @@ int OpenThreadQueue() {
     if (t_queue) {
         return t_queue->Fd();
     }
-    const std::string dir = UserRuntimeDir();
+    std::string problem;
+    const std::string dir = UserRuntimeDir(problem);
     if (dir.empty()) {
-        throw Exception("no private runtime directory for the thread-message queue");
+        throw Exception("no private runtime directory for the thread-message queue: " + problem);
     }
     const std::string path = QueuePath(dir, GetCurrentThreadId());
-    // A queue left behind by an ended thread that had the same id.
+    const RuntimeLock lock;
+    if (!lock.Held()) {
+        throw Exception("cannot create the thread-message queue " + path + ": " + lock.Problem());
+    }
+    // Queues that ended threads left behind, this thread's id among them.
+    RemoveAbandonedQueues(dir);
     unlink(path.c_str());
     if (mkfifo(path.c_str(), 0600) != 0) {
         throw Exception("cannot create the thread-message queue " + path + ": " +
@@ -346,16 +396,18 @@ int ProcessThreadMessages() {
     if (!t_queue) {
         return 0;
     }
-    return t_queue->Drain([](TMsg msg) {
-        // An error that the hook does not handle ends this message's handling
-        // only, as in any event handler: it is shown, and the messages behind
-        // it are still dispatched.
-        try {
-            DispatchThreadMessage(msg);
-        } catch (const std::exception& error) {
-            Dialogs().ShowError(UnhandledErrorText(error.what()));
-        }
-    });
+    return t_queue->Drain(
+        [](TMsg msg) {
+            // An error that the hook does not handle ends this message's handling
+            // only, as in any event handler: it is shown, and the messages behind
+            // it are still dispatched.
+            try {
+                DispatchThreadMessage(msg);
+            } catch (const std::exception& error) {
+                Dialogs().ShowError(UnhandledErrorText(error.what()));
+            }
+        },
+        kMessagesPerTurn);
 }
 
 int PumpThreadMessages(int timeoutMs) {

@@ -4,7 +4,7 @@
 // thread's id (the Linux thread id, as the task list gives it). A post never
 // blocks; it fails only when the target's queue is full or gone. The
 // application's loop takes each message from the queue and hands it first to
-// the application's message hook (OnMessage).
+// the application's message hook (OnMessage), a bounded number per turn.
 //
 // Carrier: one FIFO per thread, "tq-<tid>" in the user's private runtime
 // directory (mode 0700), enlarged to 1 MiB with F_SETPIPE_SZ. Measured with
@@ -35,6 +35,12 @@
 // and is opened again by path once. SIGPIPE is kept from ending the poster by
 // a handler that does nothing, installed by the first post when the program
 // left SIGPIPE at its default action (see KeepPostersAliveOnSigpipe).
+//
+// A queue's thread holds it open for reading for as long as it lives, so a
+// queue that nobody reads was left by a thread whose process was killed: the
+// first poster that meets one, and every process that opens a queue, removes
+// such queues (under the user's runtime lock, which the making of a queue holds
+// too, so a queue being made is never taken for a left one).
 //
 // Who may post: the queue lives in a directory of mode 0700 owned by the user
 // (checked on every use: a real directory, our uid, no group or other bits) and
@@ -100,16 +106,22 @@ bool HasOnMessage();
 // Hands one message to the hook; returns the hook's `handled`.
 bool DispatchThreadMessage(TMsg& msg);
 
-// Takes every message waiting in the calling thread's queue, without waiting,
-// and dispatches each. An error raised by the hook is shown in the box for an
-// unhandled error (Dialogs().ShowError) and the next message is dispatched.
-// Returns how many were dispatched.
+// The most messages one turn of a loop takes from the queue. What is left
+// keeps the queue's descriptor readable, so the loop comes back to it after its
+// other events: a flood of posts cannot hold the loop (and a window) in the
+// queue. At a few microseconds per message a turn stays around a millisecond.
+inline constexpr int kMessagesPerTurn = 256;
+
+// Takes the messages waiting in the calling thread's queue, without waiting and
+// at most kMessagesPerTurn, and dispatches each. An error raised by the hook is
+// shown in the box for an unhandled error (Dialogs().ShowError) and the next
+// message is dispatched. Returns how many were dispatched.
 int ProcessThreadMessages();
 
 // The plain loop for command-line programs: waits up to `timeoutMs`
 // milliseconds (-1: without limit) for messages on the calling thread's queue,
-// then dispatches all that wait. Returns how many were dispatched (0 on
-// timeout or when a signal interrupted the wait).
+// then dispatches what waits, at most kMessagesPerTurn. Returns how many were
+// dispatched (0 on timeout or when a signal interrupted the wait).
 int PumpThreadMessages(int timeoutMs);
 
 } // namespace tavimo

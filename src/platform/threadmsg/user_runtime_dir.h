@@ -8,11 +8,15 @@
 namespace tavimo {
 
 // "/run/user/<uid>/tavimo" when the session manager made "/run/user/<uid>" for
-// this user, else "/tmp/tavimo-<uid>". It is created with mode 0700 when
-// missing. An existing directory is accepted only when it is a real directory
-// (not a symlink) owned by the calling user with no access for group or others;
-// anything else gives the empty text, and the caller then fails as though the
-// service were absent (someone else planted it: never use it).
+// this user; else "/tmp/tavimo-<uid>", or, when another user holds that name
+// (or it is not private), "<home>/.cache/tavimo-run-<host>" in the user's home
+// folder (from the password database; $HOME for a user it does not know). The
+// directory is created with mode 0700 when missing. An existing directory is
+// accepted only when it is a real directory (not a symlink) owned by the
+// calling user with no access for group or others; a directory someone else
+// planted is never used. Empty when no place serves; `problem` then says why,
+// naming each path tried and the owner of one that belongs to someone else.
+std::string UserRuntimeDir(std::string& problem);
 std::string UserRuntimeDir();
 
 } // namespace tavimo

@@ -1,8 +1,9 @@
 #pragma once
 // Snapshots of the running processes and threads, walked one entry at a time
-// as the tool-help functions of the original platform were: a snapshot is
-// created, its thread list and its process list are each walked with a First
-// call and Next calls, and it is closed by destroying it.
+// through functions named after the desktop platform's tool-help API, which
+// is how the task list calls them: a snapshot is created, its thread list and
+// its process list are each walked with a First call and Next calls, and it is
+// closed by destroying it.
 //
 // Only the calling user's processes (and their threads) are listed: the task
 // list exists to post thread messages to other programs, and only processes of

@@ -1,0 +1,17 @@
+#include "converter/conversion/typed_rate.h"
+
+#include "numtext/number_text.h"
+
+namespace tavimo {
+
+Real48 ReadTypedRate(std::string_view text) {
+    // Both the number check and the store can fail; whichever does, the user
+    // learns only that the rate was refused.
+    try {
+        return ExtendedToReal48(ParseReal(text));
+    } catch (const Exception&) {
+        throw RateError();
+    }
+}
+
+} // namespace tavimo

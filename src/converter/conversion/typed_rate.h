@@ -1,0 +1,28 @@
+#pragma once
+// Applying a rate typed by the user: the text is read as a number and stored
+// as a Real48, or refused as a whole with one message.
+
+#include "numtext/real48.h"
+#include "platform/core/exception.h"
+
+#include <string_view>
+
+namespace tavimo {
+
+// The messages that answer an applied rate.
+inline constexpr const char* RateAcceptedMessage = "Correct Rate format!";
+inline constexpr const char* RateRefusedMessage = "ERROR in Rate !";
+
+// A typed rate that cannot be stored; its message is RateRefusedMessage.
+class RateError : public Exception {
+public:
+    RateError() : Exception(RateRefusedMessage) {}
+};
+
+// The Real48 of a typed rate. A text ParseReal refuses and a value too large
+// for a Real48 both throw RateError, so a caller stores nothing. Zero and
+// negative rates are accepted: a rate of 0 makes the currency-to-euro
+// direction fail with the division error, as it would with any division.
+Real48 ReadTypedRate(std::string_view text);
+
+} // namespace tavimo

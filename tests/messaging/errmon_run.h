@@ -1,0 +1,143 @@
+#pragma once
+// Runs tavimo-errmon as a real process, optionally under another user and with
+// another home folder, and gives back what it wrote on standard error and how it
+// ended. The monitor is stopped with SIGTERM once it says it is receiving (when
+// asked to), and killed when it has not ended after ten seconds.
+
+#include "tests/support/child_process.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <grp.h>
+#include <poll.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace tavimo::testing {
+
+struct ErrmonRun {
+    bool ended = false; // ended by itself or by the SIGTERM, not killed
+    int exitCode = -1;
+    std::string err;
+};
+
+struct ErrmonStart {
+    std::vector<std::string> args;
+    int uid = -1;          // the user (and group) to run as; -1: this process's
+    std::string home;      // HOME for the monitor; empty: unset
+    bool keepHome = false; // HOME as this process has it
+    bool stopWhenReceiving = true;
+    // Runs in this process once the monitor's process exists and before it
+    // starts the program (its process id is then the program's).
+    std::function<void(pid_t)> beforeStart;
+};
+
+inline ErrmonRun RunErrmon(const ErrmonStart& start) {
+    ErrmonRun run;
+    // Opened here, so that a monitor under another user starts whatever the
+    // permissions of the build tree.
+    const int exe = open(TAVIMO_ERRMON, O_RDONLY | O_CLOEXEC);
+    int err[2];
+    int gate[2];
+    if (exe < 0 || pipe(err) != 0 || pipe(gate) != 0) {
+        run.err = "cannot prepare the monitor's start";
+        return run;
+    }
+    // A current folder of its own, for a log file the monitor might write.
+    char tmpl[] = "/tmp/tavimo-errmon-run-XXXXXX";
+    const std::string dir = mkdtemp(tmpl) != nullptr ? std::string(tmpl) : std::string();
+    if (dir.empty() || (start.uid >= 0 && chown(dir.c_str(), static_cast<uid_t>(start.uid),
+                                                static_cast<gid_t>(start.uid)) != 0)) {
+        run.err = "cannot prepare the monitor's folder";
+        return run;
+    }
+    std::vector<std::string> words{"tavimo-errmon"};
+    words.insert(words.end(), start.args.begin(), start.args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(err[0]);
+        close(gate[1]);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(err[1], STDERR_FILENO);
+        if (start.uid >= 0) {
+            const auto id = static_cast<uid_t>(start.uid);
+            if (setgroups(0, nullptr) != 0 || setgid(id) != 0 || setuid(id) != 0) {
+                _exit(126);
+            }
+        }
+        if (chdir(dir.c_str()) != 0) {
+            _exit(124);
+        }
+        if (!start.home.empty()) {
+            setenv("HOME", start.home.c_str(), 1);
+        } else if (!start.keepHome) {
+            unsetenv("HOME");
+        }
+        char go = 0;
+        if (read(gate[0], &go, 1) != 1) {
+            _exit(125);
+        }
+        fexecve(exe, argv.data(), environ);
+        _exit(127);
+    }
+    close(exe);
+    close(err[1]);
+    close(gate[0]);
+    if (start.beforeStart) {
+        start.beforeStart(pid);
+    }
+    (void)!write(gate[1], "g", 1);
+    close(gate[1]);
+
+    bool stopped = false;
+    char buf[1024];
+    for (;;) {
+        pollfd p{err[0], POLLIN, 0};
+        if (poll(&p, 1, 10000) <= 0) {
+            break; // ten seconds without a word
+        }
+        const ssize_t n = read(err[0], buf, sizeof buf);
+        if (n <= 0) {
+            run.ended = true;
+            break;
+        }
+        run.err.append(buf, static_cast<std::size_t>(n));
+        if (start.stopWhenReceiving && !stopped &&
+            run.err.find("receiving on channel 2") != std::string::npos) {
+            kill(pid, SIGTERM);
+            stopped = true;
+        }
+    }
+    close(err[0]);
+    if (!run.ended) {
+        kill(pid, SIGKILL);
+    }
+    run.exitCode = WaitChild(pid);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+    return run;
+}
+
+inline ErrmonRun RunErrmon(std::vector<std::string> args, int uid, bool stopWhenReceiving) {
+    ErrmonStart start;
+    start.args = std::move(args);
+    start.uid = uid;
+    start.keepHome = true;
+    start.stopWhenReceiving = stopWhenReceiving;
+    return RunErrmon(start);
+}
+
+} // namespace tavimo::testing
