@@ -12,7 +12,8 @@
 #                                     the user unit of tavimo-errmon
 #   share/doc/tavimo/copyright        the licence, in Debian's machine-readable form
 #
-# `cpack` makes a .deb whose dependencies are those dpkg-shlibdeps finds.
+# `cpack` makes a .deb whose dependencies are those dpkg-shlibdeps finds, the
+# window's fonts and Qt's Wayland plugin.
 
 set(TAVIMO_APP_ID "org.tavimo.Tavimo" CACHE STRING "Desktop and AppStream id of the program")
 set(TAVIMO_HOMEPAGE "https://example.org/tavimo" CACHE STRING "The product's web page")
@@ -118,7 +119,14 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${TAVIMO_HOMEPAGE})
 # The dependencies are what dpkg-shlibdeps finds in the linked libraries, and
-# nothing written by hand.
+# what no library names: the fonts the window is laid out for (its
+# description names Liberation Sans, Mono and Serif, and DejaVu Sans; without
+# them fontconfig substitutes wider fonts and texts are cut) and the platform
+# plugin for Wayland sessions (the X plugin comes with the Qt GUI library).
+set(TAVIMO_FONT_PACKAGES fonts-liberation fonts-dejavu-core
+    CACHE STRING "Debian packages of the fonts the window uses")
+set(_tavimo_runtime_packages ${TAVIMO_FONT_PACKAGES} qt6-wayland)
+list(JOIN _tavimo_runtime_packages ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The user unit needs systemd as the session's service manager; the journal's
 # remote tools gather the records of many machines in one place.
