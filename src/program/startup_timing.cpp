@@ -1,14 +1,11 @@
 #include "program/startup_timing.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QLoggingCategory>
 #include <QObject>
 #include <QTimer>
 #include <QWidget>
 
-#include <array>
-#include <cstddef>
 #include <ctime>
 
 namespace tavimo {
@@ -57,47 +54,18 @@ private:
     bool painted_ = false;
 };
 
-// A point reached before the application exists is held and logged with the
-// first point after it: asking for the logging category that early would read
-// the logging rules an extra time, which costs more than a millisecond of the
-// start-up it measures.
-struct HeldPoint {
-    const char* step;
-    double monotonic;
-    double cpu;
-};
-
-std::array<HeldPoint, 4> g_held{};
-std::size_t g_heldCount = 0;
-
-void LogPoint(const char* step, double monotonic, double cpu) {
-    static const double origin = monotonic;
-    qCDebug(lcStartup, "%.3f ms (+%.3f ms, cpu %.3f ms) %s", monotonic, monotonic - origin, cpu,
-            step);
-}
-
 } // namespace
 
 void StartupPoint(const char* step) {
+    if (!lcStartup().isDebugEnabled()) {
+        return;
+    }
+    static const double origin = ClockMs(CLOCK_MONOTONIC);
+    const double now = ClockMs(CLOCK_MONOTONIC);
     // On a busy machine the process's processor time shows the work better
     // than the wall time.
-    const double monotonic = ClockMs(CLOCK_MONOTONIC);
-    const double cpu = ClockMs(CLOCK_PROCESS_CPUTIME_ID);
-    if (QCoreApplication::instance() == nullptr) {
-        if (g_heldCount < g_held.size()) {
-            g_held[g_heldCount++] = {step, monotonic, cpu};
-        }
-        return;
-    }
-    if (!lcStartup().isDebugEnabled()) {
-        g_heldCount = 0;
-        return;
-    }
-    for (std::size_t i = 0; i < g_heldCount; ++i) {
-        LogPoint(g_held[i].step, g_held[i].monotonic, g_held[i].cpu);
-    }
-    g_heldCount = 0;
-    LogPoint(step, monotonic, cpu);
+    qCDebug(lcStartup, "%.3f ms (+%.3f ms, cpu %.3f ms) %s", now, now - origin,
+            ClockMs(CLOCK_PROCESS_CPUTIME_ID), step);
 }
 
 void WatchFirstFrame(QWidget& window) {
