@@ -45,6 +45,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -97,12 +98,23 @@ int RunChild(const char* which, int argc, char** argv) {
     return shown ? 0 : 1;
 }
 
-void SendRelease(QWidget* target) {
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_7, Qt::NoModifier, QStringLiteral("7"));
-    QCoreApplication::sendEvent(target, &release);
+// A control takes a key release only for a key whose press it received, as
+// from a keyboard: each round types "7" at the end of "12345,6" (the press,
+// outside the measured time) and measures its release alone.
+void TimeReleaseOfTypedSeven(benchmark::State& state, QWidget* target, QLineEdit* edit) {
+    for (auto _ : state) {
+        edit->setText(QStringLiteral("12345,6"));
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, QStringLiteral("7"));
+        QCoreApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_7, Qt::NoModifier, QStringLiteral("7"));
+        const auto start = std::chrono::steady_clock::now();
+        QCoreApplication::sendEvent(target, &release);
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
 }
 
-// The key release of "7" typed at the end of "12345,67" in EdFrancs, with a
+// The key release of "7" typed at the end of "12345,6" in EdFrancs, with a
 // destination currency chosen: EdEuros and EdDevDest are both written.
 void BM_KeyReleaseEdFrancs(benchmark::State& state) {
     tavimo::ScriptedDialogs dialogs;
@@ -112,27 +124,23 @@ void BM_KeyReleaseEdFrancs(benchmark::State& state) {
     euro.form().show();
     WaitUntilShown(euro.form());
     tavimo::ConversionState.DestRate = tavimo::CurrencyTable[0].Rate;
-    euro.controls().EdFrancs->setText(QStringLiteral("12345,67"));
-    for (auto _ : state) {
-        SendRelease(euro.controls().EdFrancs);
-    }
-    if (euro.controls().EdEuros->text().isEmpty() || !dialogs.shown.empty()) {
+    QLineEdit* edFrancs = euro.controls().EdFrancs;
+    TimeReleaseOfTypedSeven(state, edFrancs, edFrancs);
+    if (edFrancs->text() != QStringLiteral("12345,67") ||
+        euro.controls().EdEuros->text().isEmpty() || !dialogs.shown.empty()) {
         state.SkipWithError("the key release did not convert");
     }
 }
 
-// Qt's own part: the same key release sent to a plain line edit.
+// Qt's own part: the same key typed into a plain line edit.
 void BM_KeyReleasePlainLineEdit(benchmark::State& state) {
     QLineEdit edit;
-    edit.setText(QStringLiteral("12345,67"));
     edit.show();
     WaitUntilShown(edit);
-    for (auto _ : state) {
-        SendRelease(&edit);
-    }
+    TimeReleaseOfTypedSeven(state, &edit, &edit);
 }
-BENCHMARK(BM_KeyReleaseEdFrancs)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_KeyReleasePlainLineEdit)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeyReleaseEdFrancs)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeyReleasePlainLineEdit)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The peers are measured when they are installed, and said to be missing
 // otherwise.
