@@ -16,8 +16,6 @@ function(tavimo_gtest name label)
   add_executable(${name} ${ARGN})
   tavimo_defaults(${name})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main)
-  # Helpers that several test folders share: #include "support/...".
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   gtest_discover_tests(${name} PROPERTIES LABELS ${label} DISCOVERY_TIMEOUT 60)
 endfunction()
 
