@@ -9,6 +9,8 @@
 // holds before a non-blocking post fails, and posts per second to a target
 // that keeps reading in another process.
 
+#include "support/temp_dir.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -38,12 +40,6 @@ constexpr int kPosts = 100000;
 
 double Seconds(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-std::string Dir() {
-    char tmpl[] = "/tmp/tavimo-cand-XXXXXX";
-    const char* made = mkdtemp(tmpl);
-    return made != nullptr ? made : "/tmp";
 }
 
 // ---- FIFO ----
@@ -287,11 +283,12 @@ void MeasureRing() {
 } // namespace
 
 int main() {
-    const std::string dir = Dir();
+    // The FIFO and the sockets get names in a private folder of the run.
+    const tavimo::testing::TempDir scratch("tavimo-cand");
+    const std::string dir = scratch.Path().string();
     MeasureFifo(dir);
     MeasureDgram(dir);
     MeasureStream(dir);
     MeasureRing();
-    rmdir(dir.c_str());
     return 0;
 }

@@ -16,8 +16,9 @@
 #include "framework/u_msg/u_msg.h"
 #include "framework/u_taskl/task_list.h"
 #include "framework/u_taskl/u_taskl.h"
-#include "platform/core/scripted_dialogs.h"
 #include "tests/support/child_process.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/temp_dir.h"
 
 #include <algorithm>
 #include <chrono>
@@ -77,14 +78,9 @@ inline ScenarioResult RunScenario(unsigned slot, const std::function<void(Checks
         result.skip = "needs root, to run the scenario under a user id of its own";
         return result;
     }
-    char tmpl[] = "/tmp/tavimo-scenario-XXXXXX";
-    const char* dir = mkdtemp(tmpl);
-    if (dir == nullptr) {
-        result.failures = "no temporary directory";
-        return result;
-    }
+    const TempDir scratch("tavimo-scenario");
     const uid_t uid = 47000 + slot;
-    if (chown(dir, uid, uid) != 0) {
+    if (chown(scratch.Path().c_str(), uid, uid) != 0) {
         result.failures = "cannot hand the directory to the scenario's user";
         return result;
     }
@@ -93,7 +89,7 @@ inline ScenarioResult RunScenario(unsigned slot, const std::function<void(Checks
         result.failures = "no pipe";
         return result;
     }
-    const std::string where(dir);
+    const std::string where = scratch.Path().string();
     const pid_t child = StartChild([&] {
         close(report[0]);
         Checks checks;
@@ -119,8 +115,6 @@ inline ScenarioResult RunScenario(unsigned slot, const std::function<void(Checks
     close(report[0]);
     result.exitCode = WaitChild(child);
     result.failures = text;
-    std::error_code ignored;
-    std::filesystem::remove_all(where, ignored);
     return result;
 }
 
