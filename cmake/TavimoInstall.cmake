@@ -8,9 +8,12 @@
 #   share/metainfo/<id>.metainfo.xml  AppStream
 #   share/icons/hicolor/*/apps/<id>   the window icon, SVG and PNGs
 #   share/man/man1/                   manual pages
+#   lib/systemd/user/ (under /usr), else share/systemd/user/
+#                                     the user unit of tavimo-errmon
 #   share/doc/tavimo/copyright        the licence, in Debian's machine-readable form
 #
-# `cpack` makes a .deb whose dependencies are those dpkg-shlibdeps finds.
+# `cpack` makes a .deb whose dependencies are those dpkg-shlibdeps finds, the
+# window's fonts and Qt's Wayland plugin.
 
 set(TAVIMO_APP_ID "org.tavimo.Tavimo" CACHE STRING "Desktop and AppStream id of the program")
 set(TAVIMO_HOMEPAGE "https://example.org/tavimo" CACHE STRING "The product's web page")
@@ -69,7 +72,7 @@ endif()
 
 # Manual pages, compressed as Debian ships them.
 set(_tavimo_manpages)
-foreach(_page tavimo.1 tavimo-convert.1)
+foreach(_page tavimo.1 tavimo-convert.1 tavimo-errmon.1 tavimo-errlog.1)
   if(EXISTS ${PROJECT_SOURCE_DIR}/docs/${_page})
     add_custom_command(
       OUTPUT ${_tavimo_gen}/${_page}.gz
@@ -81,6 +84,16 @@ foreach(_page tavimo.1 tavimo-convert.1)
 endforeach()
 install(FILES ${_tavimo_manpages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
+# The user unit of tavimo-errmon. It names the program by its full path, which
+# is known only when installing (a package installs under another prefix than
+# the build was configured with), so it is written then.
+if(TARGET tavimo-errmon)
+  install(CODE "
+    set(TAVIMO_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
+    set(TAVIMO_UNIT_TEMPLATE \"${PROJECT_SOURCE_DIR}/resources/systemd/tavimo-errmon.service.in\")
+    set(TAVIMO_UNIT_STAGING \"${_tavimo_gen}/systemd\")
+    include(\"${PROJECT_SOURCE_DIR}/cmake/TavimoUserUnit.cmake\")")
+endif()
 # The licence (GPL-3.0-or-later; LICENSE holds the full text), where Debian
 # looks for a package's copyright file.
 configure_file(${PROJECT_SOURCE_DIR}/resources/package/copyright.in ${_tavimo_gen}/copyright @ONLY)
@@ -106,8 +119,18 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${TAVIMO_HOMEPAGE})
 # The dependencies are what dpkg-shlibdeps finds in the linked libraries, and
-# nothing written by hand.
+# what no library names: the fonts the window is laid out for (its
+# description names Liberation Sans, Mono and Serif, and DejaVu Sans; without
+# them fontconfig substitutes wider fonts and texts are cut) and the platform
+# plugin for Wayland sessions (the X plugin comes with the Qt GUI library).
+set(TAVIMO_FONT_PACKAGES fonts-liberation fonts-dejavu-core
+    CACHE STRING "Debian packages of the fonts the window uses")
+set(_tavimo_runtime_packages ${TAVIMO_FONT_PACKAGES} qt6-wayland)
+list(JOIN _tavimo_runtime_packages ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The user unit needs systemd as the session's service manager; the journal's
+# remote tools gather the records of many machines in one place.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "systemd, systemd-journal-remote")
 # Only what our own install rules name goes into the package.
 set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};ALL;/")
 include(CPack)

@@ -4,18 +4,13 @@
 // drawn for the finer pixels instead of being enlarged.
 //
 // The scale factor is read once when Qt starts, so each scale runs in a
-// process of its own: this test program started again with
-// TAVIMO_SCALE_CHILD (see main.cpp). The grabs stay in scale1/ and scale2/
+// process of its own (scale_child.h). The grabs stay in scale1/ and scale2/
 // of the test's working folder; docs/ has them for the README.
 
-#include <QCoreApplication>
+#include "scale_child.h"
+
 #include <QDir>
-#include <QFile>
 #include <QImage>
-#include <QMap>
-#include <QProcess>
-#include <QRect>
-#include <QTextStream>
 
 #include <gtest/gtest.h>
 
@@ -24,52 +19,12 @@
 
 namespace {
 
-struct Shown {
-    QImage picture;
-    QMap<QString, QRect> geometry;
-    QMap<QString, bool> fits;
-    double dpr = 0;
-};
+using tavimo::testing::Shown;
 
-// Runs this program as a scale child at `factor`; the results go to `folder`.
 Shown ShowAtScale(const QString& factor, const QString& folder) {
-    Shown shown;
-    QDir().mkpath(folder);
-    QFile::remove(folder + QStringLiteral("/window.png"));
-    QFile::remove(folder + QStringLiteral("/geometry.txt"));
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TAVIMO_SCALE_CHILD"), folder);
+    QProcessEnvironment env;
     env.insert(QStringLiteral("QT_SCALE_FACTOR"), factor);
-    env.remove(QStringLiteral("QT_SCREEN_SCALE_FACTORS"));
-    env.remove(QStringLiteral("QT_ENABLE_HIGHDPI_SCALING"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {});
-    if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::NormalExit ||
-        child.exitCode() != 0) {
-        ADD_FAILURE() << "scale " << factor.toStdString() << " child failed, exit code "
-                      << child.exitCode();
-        return shown;
-    }
-    shown.picture =
-        QImage(folder + QStringLiteral("/window.png")).convertToFormat(QImage::Format_RGB32);
-    QFile file(folder + QStringLiteral("/geometry.txt"));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        ADD_FAILURE() << "no geometry from the scale " << factor.toStdString() << " child";
-        return shown;
-    }
-    QTextStream in(&file);
-    while (!in.atEnd()) {
-        const QStringList f = in.readLine().split(QLatin1Char(' '));
-        if (f.size() == 2 && f[0] == QLatin1String("dpr")) {
-            shown.dpr = f[1].toDouble();
-        } else if (f.size() == 6) {
-            shown.geometry[f[0]] = QRect(f[1].toInt(), f[2].toInt(), f[3].toInt(), f[4].toInt());
-            shown.fits[f[0]] = f[5] == QLatin1String("1");
-        }
-    }
-    return shown;
+    return tavimo::testing::ShowInChild(env, folder);
 }
 
 double Luma(QRgb c) {

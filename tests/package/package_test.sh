@@ -7,6 +7,7 @@
 # Usage: package_test.sh BUILD_DIR SCRATCH_DIR APP_ID
 # Exit status 77 (a skip) only when a tool it needs is not installed.
 set -euo pipefail
+. "$(cd "$(dirname "$0")" && pwd)/../support/session.sh"
 
 build=$1
 scratch=$2
@@ -33,14 +34,6 @@ done
 
 rm -rf "$scratch"
 mkdir -p "$scratch"
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    wait 2>/dev/null || true
-}
-trap cleanup EXIT
 
 # 1. The package.
 if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/cpack" >"$scratch/cpack.log" 2>&1; then
@@ -52,12 +45,14 @@ debs=("$scratch"/cpack/*.deb)
 deb=${debs[0]}
 echo "package: $(basename "$deb")"
 
-# 2. Its dependencies are what dpkg-shlibdeps found: the Qt 6 libraries the
-# program links, and no sanitizer runtime.
+# 2. Its dependencies: the Qt 6 libraries the program links (found by
+# dpkg-shlibdeps), the fonts of the window, Qt's Wayland plugin, and no
+# sanitizer runtime.
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 depends_names=$(tr ',' '\n' <<<"$depends" | awk '{print $1}')
-for lib in libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 libc6 libstdc++6; do
+for lib in libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 libc6 libstdc++6 \
+    fonts-liberation fonts-dejavu-core qt6-wayland; do
     check "Depends names $lib" grep -qxF "$lib" <<<"$depends_names"
 done
 check "Depends names no sanitizer runtime" bash -c '! grep -Eq "libasan|libubsan" <<<"$1"' _ "$depends"
@@ -71,9 +66,14 @@ for file in \
     "usr/share/applications/$app_id.desktop" "usr/share/metainfo/$app_id.metainfo.xml" \
     "usr/share/icons/hicolor/scalable/apps/$app_id.svg" \
     usr/share/man/man1/tavimo.1.gz usr/share/man/man1/tavimo-convert.1.gz \
+    usr/share/man/man1/tavimo-errmon.1.gz usr/share/man/man1/tavimo-errlog.1.gz \
+    usr/lib/systemd/user/tavimo-errmon.service \
     usr/share/doc/tavimo/copyright; do
     check "package holds /$file" test -s "$root/$file"
 done
+check "the user unit starts the packaged monitor" \
+    grep -qx 'ExecStart=/usr/bin/tavimo-errmon --journal --reoffer 5' \
+    "$root/usr/lib/systemd/user/tavimo-errmon.service"
 copyright=$root/usr/share/doc/tavimo/copyright
 check "the copyright file is in the machine-readable format" \
     grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$copyright"
@@ -108,61 +108,33 @@ sed -i "s|<title>[^<]*</title>|<title>$help_title</title>|" "$root/usr/share/tav
 check "the unpacked help file has a title to mark" grep -q "<title>$help_title</title>" \
     "$root/usr/share/tavimo/help/Zelmar.hlp"
 
-# 6. The unpacked program under Xvfb, with an empty home and settings folder,
-# started from a folder of its own.
-mkdir -p "$scratch/home" "$scratch/config" "$scratch/run" "$scratch/runtime"
-chmod 700 "$scratch/runtime"
-exec 3>"$scratch/display"
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 >"$scratch/xvfb.log" 2>&1 &
-pids+=($!)
-exec 3>&-
-for _ in $(seq 100); do
-    [ -s "$scratch/display" ] && break
-    sleep 0.1
-done
-display=:$(head -n1 "$scratch/display")
-[ "$display" != ":" ] || fail "Xvfb did not start: $(cat "$scratch/xvfb.log")"
-echo "display: $display"
-# A small window manager, so that the window is activated as on a desktop.
-DISPLAY=$display openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-    DISPLAY=$display xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-done
+# 6. The unpacked program in an X session with a small window manager
+# (tests/support/session.sh), with an empty home and settings folder, started
+# from a folder of its own with nothing of this environment but its path.
+session_begin
+start_xvfb
+start_openbox
+echo "display: $DISPLAY"
+mkdir -p "$scratch/run"
+log=$SESSION_DIR/tavimo.log
+(cd "$scratch/run" && exec env -i PATH=/usr/bin:/bin HOME="$HOME" \
+    XDG_CONFIG_HOME="$XDG_CONFIG_HOME" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" DISPLAY="$DISPLAY" \
+    QT_QPA_PLATFORM=xcb LC_ALL=de_DE.UTF-8 "$root/usr/bin/tavimo" >"$log" 2>&1) &
+TAVIMO_PID=$!
+SESSION_PIDS+=($TAVIMO_PID)
 
-(cd "$scratch/run" && exec env -i PATH=/usr/bin:/bin HOME="$scratch/home" \
-    XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/runtime" DISPLAY="$display" \
-    QT_QPA_PLATFORM=xcb LC_ALL=de_DE.UTF-8 "$root/usr/bin/tavimo" >"$scratch/tavimo.log" 2>&1) &
-pids+=($!)
-
-find_window() { # find_window NAME-REGEX: the id of the first visible window so named
-    local id
-    for _ in $(seq 150); do
-        id=$(DISPLAY=$display xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1) || true
-        if [ -n "$id" ]; then
-            echo "$id"
-            return 0
-        fi
-        sleep 0.1
-    done
-    return 1
-}
-
-window=$(find_window '^Tavimo f.*r Windows 95 V2\.0$') ||
-    fail "the unpacked program showed no window; its output: $(cat "$scratch/tavimo.log")"
-caption=$(DISPLAY=$display LC_ALL=C.UTF-8 xdotool getwindowname "$window")
+window=$(wait_window '^Tavimo f.*r Windows 95 V2\.0$')
+caption=$(LC_ALL=C.UTF-8 xdotool getwindowname "$window")
 check "the window shows with the caption 'Tavimo für Windows 95 V2.0' (got '$caption')" \
     test "$caption" = "Tavimo für Windows 95 V2.0"
 
 # 7. Help: a click on the help button (40, 112; 33 x 25) opens the help
 # window, titled with the help file's title. The unpacked copy got a title of
 # its own above, so the title proves that the file came from the package.
-DISPLAY=$display xdotool mousemove --window "$window" 56 124 click 1
-help=$(find_window "^$help_title\$") ||
-    fail "no help window from the packaged help file after a click on the help button; output: $(cat "$scratch/tavimo.log")"
+xdotool mousemove --window "$window" 56 124 click 1
+help=$(wait_window "^$help_title\$")
 echo "ok: the help window shows the packaged help file (id $help)"
 check "the program reported no missing picture or file" \
-    bash -c '! grep -Eiq "cannot|could not|svg|not found" "$1"' _ "$scratch/tavimo.log"
+    bash -c '! grep -Eiq "cannot|could not|svg|not found" "$1"' _ "$log"
 
 echo "package test passed"

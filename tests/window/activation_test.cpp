@@ -130,6 +130,26 @@ TEST_F(WindowTest, DecimalPointShowsTheRateWithAPoint) {
     EXPECT_EQ(ui().EdTaux->text(), "1.95583");
 }
 
+TEST_F(WindowTest, ActivationRunsWhenTheWindowIsShownWhetherOrNotItGetsTheFocus) {
+    // A desktop may map the window and never give it the focus (Wayland,
+    // focus-stealing prevention): the window is activated all the same, as
+    // it is shown, before any event of the desktop comes in.
+    euro = std::make_unique<TEuro>();
+    euro->form().show();
+    ASSERT_FALSE(euro->form().isActiveWindow());
+    EXPECT_EQ(euro->form().windowTitle(), Q("Tavimo für Windows 95 V2.0"));
+    EXPECT_EQ(ui().EdTaux->text(), "1,95583");
+    EXPECT_EQ(ui().LbDevise->text(), "Deutsche Mark");
+    EXPECT_EQ(ui().ComboDevise->itemText(2), "Deutsche Mark");
+    // The caret goes to the amount field once the window has the focus.
+    EXPECT_EQ(euro->form().focusWidget(), ui().EdFrancs);
+    // Hidden and shown again, the window is not activated again.
+    ui().EdTaux->setText("kept");
+    euro->form().hide();
+    euro->form().show();
+    EXPECT_EQ(ui().EdTaux->text(), "kept");
+}
+
 TEST_F(WindowTest, ActivationRunsOnceNotAgainWhenTheWindowIsActiveAgain) {
     ui().EdTaux->setText("kept");
     ConversionState.Modified = 1;

@@ -83,6 +83,8 @@ TEST_F(WindowTest, DecimalsBoxWithoutTextGivesNoDecimals) {
 
 TEST_F(WindowTest, EveryReleasedKeyConvertsAgainShiftAndTabIncluded) {
     ui().EdFrancs->setText("100");
+    QTest::keyPress(ui().EdFrancs, Qt::Key_Shift);
+    EXPECT_EQ(ui().EdEuros->text(), "");
     QTest::keyRelease(ui().EdFrancs, Qt::Key_Shift);
     EXPECT_EQ(ui().EdEuros->text(), "51,13");
 

@@ -4,11 +4,13 @@
 #include "window_fixture.h"
 
 #include "platform/core/application.h"
+#include "platform/forms/data_files.h"
 #include "platform/forms/qt_dialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QMessageBox>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -88,13 +90,40 @@ TEST(QtDialogsTest, PlainMessageHasTheTitleAsCaptionAndOneOkButton) {
     QtDialogs dialogs;
     QString caption;
     qsizetype buttons = 0;
+    int width = 0;
     OnNextBox([&](QMessageBox& box) {
         caption = box.windowTitle();
         buttons = box.buttons().size();
+        width = box.width();
     });
     Dialogs().ShowMessage("Bye Bye");
     EXPECT_EQ(caption, QStringLiteral("Tavimo for Windows 3.x or Win 95"));
     EXPECT_EQ(buttons, 1);
+    // The title bar holds the caption beside the window icon and the close
+    // box: a short message still makes a box wide enough for all three.
+    const QFontMetrics metrics(QApplication::font());
+    EXPECT_GE(width, metrics.horizontalAdvance(caption) + 4 * metrics.height());
+}
+
+TEST(QtDialogsTest, TheHelpFileNamesThePromptsButtonsAsTheyAreShown) {
+    QtDialogs dialogs;
+    QStringList shown;
+    OnNextBox([&](QMessageBox& box) {
+        for (QAbstractButton* button : box.buttons()) {
+            shown << button->text().remove(QLatin1Char('&'));
+        }
+    });
+    (void)Dialogs().ConfirmYesNoCancel("Enregistrer les modifications ?");
+    ASSERT_EQ(shown.size(), 3);
+    QFile file(QString::fromStdString(FindDataFile("help/Zelmar.hlp")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString help = QString::fromUtf8(file.readAll());
+    for (const QString& button : shown) {
+        EXPECT_TRUE(help.contains(QStringLiteral("<b>%1</b>").arg(button))) << button.toStdString();
+    }
+    for (const char* other : {"<b>Ja</b>", "<b>Nein</b>", "<b>Abbrechen</b>"}) {
+        EXPECT_FALSE(help.contains(QString::fromUtf8(other))) << other;
+    }
 }
 
 } // namespace

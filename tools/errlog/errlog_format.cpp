@@ -16,12 +16,7 @@ struct Field {
 
 Field Read(const RecordString& s) {
     Field f;
-    std::size_t n = s.Length;
-    if (n > RecordString::Capacity) {
-        n = RecordString::Capacity;
-        f.overlong = true;
-    }
-    f.utf8 = Win1252ToUtf8(std::string_view(s.Chars, n));
+    f.utf8 = FieldUtf8(s, f.overlong);
     return f;
 }
 
@@ -29,27 +24,6 @@ std::string Hex(unsigned value, int digits) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%0*X", digits, value);
     return buffer;
-}
-
-// C0 and C1 controls and DEL become \xNN. The text is UTF-8: a C1 control
-// is the two bytes C2 80..C2 9F. Backslashes stay as they are: they separate
-// the steps of every trace path.
-std::string EscapeForTerminal(std::string_view utf8) {
-    std::string out;
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        if (c < 0x20 || c == 0x7F) {
-            out += "\\x" + Hex(c, 2);
-        } else if (c == 0xC2 && i + 1 < utf8.size() &&
-                   static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
-                   static_cast<unsigned char>(utf8[i + 1]) <= 0x9F) {
-            out += "\\x" + Hex(static_cast<unsigned char>(utf8[i + 1]), 2);
-            ++i;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
 }
 
 std::string JsonString(std::string_view utf8) {
@@ -77,7 +51,7 @@ void TextLine(std::string& out, std::string_view label, const RecordString& s) {
     const Field f = Read(s);
     out += "  ";
     out += label;
-    out += EscapeForTerminal(f.utf8);
+    out += EscapeControls(f.utf8);
     if (f.overlong) {
         out += "  [length byte " + std::to_string(s.Length) + " exceeds 100]";
     }
@@ -94,6 +68,36 @@ void JsonField(std::string& out, std::string_view key, const RecordString& s, bo
 }
 
 } // namespace
+
+std::string FieldUtf8(const RecordString& s, bool& overlong) {
+    std::size_t n = s.Length;
+    if (n > RecordString::Capacity) {
+        n = RecordString::Capacity;
+        overlong = true;
+    }
+    return Win1252ToUtf8(std::string_view(s.Chars, n));
+}
+
+// C0 and C1 controls and DEL become \xNN. The text is UTF-8: a C1 control
+// is the two bytes C2 80..C2 9F. Backslashes stay as they are: they separate
+// the steps of every trace path.
+std::string EscapeControls(std::string_view utf8) {
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x20 || c == 0x7F) {
+            out += "\\x" + Hex(c, 2);
+        } else if (c == 0xC2 && i + 1 < utf8.size() &&
+                   static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(utf8[i + 1]) <= 0x9F) {
+            out += "\\x" + Hex(static_cast<unsigned char>(utf8[i + 1]), 2);
+            ++i;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
 
 std::string FormatText(const TErrorRec& rec, std::size_t index) {
     std::string out = "record " + std::to_string(index + 1) + " (offset " +

@@ -1,4 +1,6 @@
 // tavimo-errlog FILE [--json]: prints the records of an error log file.
+// tavimo-errlog --journal FILE: imports them into the systemd journal instead
+// (see log_import.h for its exit status).
 //
 // Exit status: 0 every byte of the file belongs to a whole record; 3 the file
 // ends in a damaged tail shorter than a record (the whole records before it
@@ -6,6 +8,7 @@
 // be read or the output cannot be written; 2 wrong usage.
 
 #include "errlog_format.h"
+#include "log_import.h"
 
 #include <cerrno>
 #include <cstring>
@@ -18,9 +21,12 @@ namespace {
 
 constexpr std::string_view Usage =
     "usage: tavimo-errlog FILE [--json]\n"
+    "       tavimo-errlog --journal FILE\n"
     "Prints each 720-byte record of an error log file: code, sub-code, the outcome's\n"
     "name, unit, class, trace path, text and program file. With --json, one JSON\n"
-    "object per line.\n";
+    "object per line. With --journal, writes each whole record to the systemd\n"
+    "journal as one entry with TAVIMO_* fields instead (journalctl TAVIMO_CODE=8);\n"
+    "a damaged tail is reported and not imported.\n";
 
 // The exit status after the output is flushed: a failed write (a full disk,
 // a closed standard output) turns any status into 1, with a message.
@@ -37,10 +43,13 @@ int Finish(int status) {
 int main(int argc, char** argv) {
     std::string file;
     bool json = false;
+    bool journal = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--json") {
             json = true;
+        } else if (arg == "--journal") {
+            journal = true;
         } else if (arg == "-h" || arg == "--help") {
             std::cout << Usage;
             return Finish(0);
@@ -54,9 +63,13 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (file.empty()) {
+    if (file.empty() || (json && journal)) {
         std::cerr << Usage;
         return 2;
+    }
+    if (journal) {
+        tavimo::journal::JournalSink sink("tavimo-errlog", "that record was not imported");
+        return tavimo::journal::ImportLogFile(file, sink);
     }
 
     std::ifstream in(file, std::ios::binary);

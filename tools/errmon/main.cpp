@@ -1,4 +1,4 @@
-// tavimo-errmon [--json] [--count N] [--reoffer SECONDS]: the receiving end of
+// tavimo-errmon [--json] [--journal] [--count N] [--reoffer SECONDS]: the receiving end of
 // the error channel. Opens a message manager in the receiver role on channel 2
 // with 720-byte items, offers its buffer to the user's running tasks, and
 // prints each error record as it arrives (in tavimo-errlog's format, numbered
@@ -7,7 +7,9 @@
 // Only a program whose error channel takes link offers (its message hook
 // installed) links to it; a program that starts after the offer has missed it,
 // so --reoffer repeats the offer every SECONDS seconds (linked senders ignore
-// repeated offers).
+// repeated offers). With --journal each record also becomes one entry of the
+// systemd journal (journal_entry.h); without a journal it says so once and
+// goes on printing.
 //
 // On stopping it first closes its queue, so that senders post to it no more
 // and keep their next records in their log files, then prints every record
@@ -22,6 +24,7 @@
 #include "framework/u_msg/error_msg.h"
 #include "framework/u_msg/u_msg.h"
 #include "framework/u_taskl/u_taskl.h"
+#include "journal_sink.h"
 
 #include <chrono>
 #include <csignal>
@@ -30,6 +33,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -37,10 +41,12 @@
 namespace {
 
 constexpr std::string_view Usage =
-    "usage: tavimo-errmon [--json] [--count N] [--reoffer SECONDS]\n"
+    "usage: tavimo-errmon [--json] [--journal] [--count N] [--reoffer SECONDS]\n"
     "Receives error records on channel 2 and prints each as it arrives: code,\n"
     "sub-code, unit, class, trace path, text and program file. With --json, one\n"
-    "JSON object per line. --count N: stop after N records (1 to 2147483647).\n"
+    "JSON object per line. --journal: also write each record to the systemd\n"
+    "journal as one entry with TAVIMO_* fields (journalctl TAVIMO_CODE=8).\n"
+    "--count N: stop after N records (1 to 2147483647).\n"
     "--reoffer SECONDS: offer the buffer again every SECONDS seconds (1 to 86400),\n"
     "for programs started later.\n";
 
@@ -81,12 +87,15 @@ bool ParsePositive(const char* text, long max, long& value) {
 int main(int argc, char** argv) {
     using namespace tavimo;
     bool json = false;
+    std::optional<journal::JournalSink> journal;
     long limit = 0;
     long reoffer = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--json") {
             json = true;
+        } else if (arg == "--journal") {
+            journal.emplace("tavimo-errmon", "records are only printed");
         } else if (arg == "--count" && i + 1 < argc &&
                    ParsePositive(argv[i + 1], MaxCount, limit)) {
             ++i;
@@ -134,6 +143,9 @@ int main(int argc, char** argv) {
             if (std::fputs(before, stdout) < 0 || std::fputs(text.c_str(), stdout) < 0 ||
                 std::fputs(after, stdout) < 0 || std::fflush(stdout) != 0) {
                 outputFailed = true;
+            }
+            if (journal) {
+                journal->Write(rec);
             }
         };
         SetOnMessage([&](TMsg& msg, bool& handled) {
@@ -190,5 +202,9 @@ int main(int argc, char** argv) {
         });
     }
     DoneUnitU_msg();
+    if (journal && journal->Failures() != 0) {
+        std::fprintf(stderr, "tavimo-errmon: %zu of %ld records not written to the journal\n",
+                     journal->Failures(), received);
+    }
     return outputFailed ? 1 : 0;
 }

@@ -2,12 +2,24 @@
 
 #include "platform/forms/guarded.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
+#include <QMetaObject>
 
 namespace tavimo {
 namespace {
 
 Form* g_activeForm = nullptr;
+
+// A screen reader sees a form as a window (a frame on the accessibility bus)
+// named by its caption, not as a pane inside some other window.
+QAccessibleInterface* FormAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String(Form::staticMetaObject.className())) {
+        return new QAccessibleWidget(static_cast<Form*>(object), QAccessible::Window);
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -15,7 +27,13 @@ Form* ActiveForm() {
     return g_activeForm;
 }
 
-Form::Form(QWidget* parent) : QWidget(parent) {}
+Form::Form(QWidget* parent) : QWidget(parent) {
+    static const bool installed = [] {
+        QAccessible::installFactory(FormAccessible);
+        return true;
+    }();
+    (void)installed;
+}
 
 Form::~Form() {
     if (g_activeForm == this) {
@@ -24,11 +42,24 @@ Form::~Form() {
 }
 
 bool Form::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate && g_activeForm != this) {
+    // Qt sends the show event before it maps the window: the activation is
+    // done before the desktop can show the window or send it a key.
+    if (event->type() == QEvent::Show && !activated_) {
+        activated_ = true;
         g_activeForm = this;
         if (OnActivate) {
             RunHandler([this] { OnActivate(this); });
         }
+        // Asked once the window exists on the desktop, so that the request
+        // carries the window (and the launcher's token) with it.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (isVisible() && !isActiveWindow()) {
+                    activateWindow();
+                }
+            },
+            Qt::QueuedConnection);
     }
     return QWidget::event(event);
 }

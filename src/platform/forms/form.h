@@ -3,10 +3,15 @@
 // meaning the converter's handlers were written for.
 //
 // - Activation: the handler named by the form's "OnActivate" property runs
-//   when the form becomes the application's active form. Message boxes, the
-//   close prompt and the help window are no forms, and a switch to another
-//   program leaves the application's active form as it is, so with one form
-//   the handler runs once per run.
+//   once, when the form is first shown: before the window is mapped, so
+//   before any input can reach it, and whether or not the window manager or
+//   compositor ever gives it the focus (Wayland compositors and X window
+//   managers with focus-stealing prevention may withhold it). Focus that
+//   comes and goes later (a message box closing, a switch between programs)
+//   runs nothing. Once shown, the form asks the desktop for the focus the way
+//   the platform expects; Qt hands over the launcher's token
+//   (XDG_ACTIVATION_TOKEN on Wayland, DESKTOP_STARTUP_ID on X), so where the
+//   desktop allows it the window comes up with the focus.
 // - Close query: the "OnCloseQuery" handler gets a can-close flag (true on
 //   entry) before the window closes; an error escaping it keeps the window open.
 //
@@ -33,6 +38,9 @@ public:
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool activated_ = false;
 };
 
 // The form that was activated last, or nullptr.

@@ -1,5 +1,6 @@
 #include "platform/forms/form_events.h"
 
+#include "platform/forms/focus_mark.h"
 #include "platform/forms/guarded.h"
 #include "platform/forms/qt_text.h"
 #include "platform/forms/svg_icon.h"
@@ -12,9 +13,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QSvgRenderer>
 
+#include <set>
 #include <stdexcept>
 #include <utility>
 
@@ -81,7 +84,26 @@ protected:
         }
         switch (event->type()) {
         case QEvent::KeyPress:
+            if (!reinjecting_) {
+                pressedKeys_.insert(static_cast<QKeyEvent*>(event)->key());
+            }
             return keyPress && !reinjecting_ && OnKeyPress(static_cast<QKeyEvent*>(event));
+        case QEvent::FocusIn: {
+            // The Tab press that brought the focus here was this control's
+            // press: its release arrives here and counts.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) {
+                pressedKeys_.insert(Qt::Key_Tab);
+                pressedKeys_.insert(Qt::Key_Backtab);
+            }
+            return false;
+        }
+        case QEvent::FocusOut:
+            // A key held while the focus leaves is released elsewhere, or
+            // here after the focus came back for some other reason (a box
+            // closed by that key's press): no release of this control.
+            pressedKeys_.clear();
+            return false;
         case QEvent::Wheel:
             // The wheel turns the control that has the focus, never one it
             // merely passes over: a list under the mouse changes no pick.
@@ -90,7 +112,17 @@ protected:
             return keyPress && OnInputMethod(static_cast<QInputMethodEvent*>(event));
         case QEvent::KeyRelease: {
             auto* keyEvent = static_cast<QKeyEvent*>(event);
-            if (keyUp && !keyEvent->isAutoRepeat()) {
+            if (keyEvent->isAutoRepeat()) {
+                return false;
+            }
+            // A release counts only for a key whose press came here. The
+            // release of a key that closed a message box (Enter, Escape)
+            // reaches the control the focus goes back to; taken for its own,
+            // it would run the handler that showed the box again.
+            if (pressedKeys_.erase(keyEvent->key()) == 0) {
+                return false;
+            }
+            if (keyUp) {
                 int key = keyEvent->key();
                 const Qt::KeyboardModifiers shift = keyEvent->modifiers();
                 RunHandler([&] { keyUp(control_, key, shift); });
@@ -190,6 +222,7 @@ private:
     }
 
     QWidget* control_;
+    std::set<int> pressedKeys_; // pressed here and not released yet
     bool reinjecting_ = false;
     bool pressed_ = false; // a left press here whose release may be a click
 };
@@ -342,11 +375,20 @@ void BindEvents(Form& form, const EventTable& handlers) {
         form.setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                             Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     }
+    if (QVariant color = form.property("focusMarkColor"); color.isValid()) {
+        ShowFocusMark(form, color.value<QColor>());
+    }
     if (QVariant name = form.property("OnActivate"); name.isValid()) {
         form.OnActivate = Lookup(handlers.notify, name, &form, "OnActivate");
     }
     if (QVariant name = form.property("OnCloseQuery"); name.isValid()) {
         form.OnCloseQuery = Lookup(handlers.closeQuery, name, &form, "OnCloseQuery");
+    }
+    if (QVariant name = form.property("OnHelp"); name.isValid()) {
+        const NotifyEvent& handler = Lookup(handlers.notify, name, &form, "OnHelp");
+        auto* help = new QShortcut(QKeySequence(Qt::Key_F1), &form);
+        QObject::connect(help, &QShortcut::activated, &form,
+                         [&form, handler] { RunHandler([&] { handler(&form); }); });
     }
     for (QWidget* control : form.findChildren<QWidget*>()) {
         if (control->metaObject() == &QFrame::staticMetaObject) {

@@ -2,9 +2,10 @@
 // Binds the events named in a window description to the form's handlers.
 //
 // The description names a control's handlers in dynamic properties, under
-// the event names the handlers were written for: "OnClick", "OnKeyPress", "OnKeyUp", "OnChange" on
-// controls, "OnActivate" and "OnCloseQuery" on the form. BindEvents looks each
-// name up in the form's handler table; a name without a handler is a fault of
+// the event names the handlers were written for: "OnClick", "OnKeyPress",
+// "OnKeyUp", "OnChange" on controls, "OnActivate", "OnCloseQuery" and
+// "OnHelp" on the form. BindEvents looks each name up in the form's handler
+// table; a name without a handler is a fault of
 // the program and throws std::logic_error.
 //
 // What each event means:
@@ -17,13 +18,17 @@
 //   come here. Alt or Meta with a character key is no typing: it never comes
 //   here and the control takes no character from it. Text an input method
 //   composes comes here character by character as well.
-// - OnKeyUp: every released key, after the text has changed; auto-repeat
-//   produces presses only, so a held key gives one release. The release of
-//   Tab arrives in the control that the press moved the focus to.
+// - OnKeyUp: every released key whose press the control received, after the
+//   text has changed; auto-repeat produces presses only, so a held key gives
+//   one release. The release of Tab arrives in the control that the press
+//   moved the focus to, and counts there. A release without its press here
+//   (the key that closed a message box, a key held while the focus came in)
+//   is none.
 // - OnChange (combo box): a pick from the list (the text is already the
 //   picked item's, ItemIndex the item's position) or an edit of the text by
 //   the user (ItemIndex -1); never a text set by the program. The mouse wheel
 //   picks only in the combo box that has the focus.
+// - OnHelp (form): F1 anywhere in the form, the desktop's help key.
 // - OnClick: a click with the left mouse button, pressed and released on the
 //   control; the second click of a double click is none (for buttons: their
 //   click, which a double click gives twice).
@@ -61,7 +66,8 @@ struct EventTable {
 // label with a "picture" property shows that vector picture drawn at its size,
 // a plain frame (a bevel) lies under the other controls and takes no clicks,
 // a button with one shows it as its icon ("pictureDisabled": its disabled
-// form), and the form's "icon" property gives the window icon.
+// form), the form's "icon" property gives the window icon, and its
+// "focusMarkColor" the colour of the frame around the focused control.
 void BindEvents(Form& form, const EventTable& handlers);
 
 // The character a key press produces, or 0 when it produces none.

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -13,10 +14,24 @@
 namespace tavimo {
 namespace {
 
+// A box sizes itself to its text and buttons; with a short text it is
+// narrower than its caption and the window manager cuts the caption. It is
+// made at least as wide as the caption needs beside the title bar's icon and
+// buttons (room for about six lines' height of them).
+void FitCaption(QMessageBox& box) {
+    const QFontMetrics metrics(QApplication::font());
+    const int needed = metrics.horizontalAdvance(box.windowTitle()) + 6 * metrics.height();
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        grid->addItem(new QSpacerItem(needed, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
+}
+
 // Boxes have no parent: they are modal for the whole application and come up
 // centred on the screen.
 void ShowBox(QMessageBox::Icon icon, std::string_view text) {
     QMessageBox box(icon, ToQt(App().Title.view()), ToQt(text), QMessageBox::Ok);
+    FitCaption(box);
     box.exec();
 }
 
@@ -59,6 +74,7 @@ ConfirmAnswer QtDialogs::ConfirmYesNoCancel(std::string_view text) {
     QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     box.setDefaultButton(yes);
     box.setEscapeButton(cancel); // Escape and the close box
+    FitCaption(box);
     if (auto* buttons = box.findChild<QDialogButtonBox*>()) {
         buttons->setStyle(&order);
     }

@@ -1,0 +1,160 @@
+// tavimo-errlog --journal FILE: the whole records of a log file become journal
+// entries; a damaged tail and strings with control characters break neither
+// an entry nor the importer.
+
+#include "framework/u_error/error_record.h"
+#include "tests/journal/journal_fixture.h"
+
+#include <cstring>
+#include <fstream>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+namespace tavimo {
+namespace {
+
+using testing::CommandResult;
+using testing::JournalFields;
+using testing::JournalTest;
+using testing::NoJournalTest;
+using testing::RunCommand;
+
+// Newlines that would start fields of their own in a line-based protocol, a
+// control byte and a NUL, as a damaged or hostile log file may hold them.
+const std::string ControlText("a\nPRIORITY=0\nb\x02\0c", 17);
+
+// Two records and, unless `tail` is 0, a damaged tail of that many bytes: a
+// failure with Windows-1252 text ("Fehler für 3 €"), and a record whose text
+// is `ControlText` and whose unit name has a length byte
+// beyond 100.
+std::string WriteLog(const std::filesystem::path& file, std::size_t tail) {
+    TErrorRec first{};
+    first.Trace = 1;
+    first.Err2File = 1;
+    first.Code = 8;
+    first.SubCode = 2;
+    first.ProgramFile.Assign("CALC.EXE");
+    first.UnitName.Assign("U_TaskL");
+    first.ObjClass.Assign("TCTaskList");
+    first.TracePath.Assign("\\FInit\\_PListTask");
+    first.TracePath.Length = 6; // the outer step; the inner one's bytes stay behind
+    first.Text.Assign("Fehler f\xFCr 3 \x80");
+    TErrorRec second = first;
+    second.Code = 10;
+    second.SubCode = 99; // a pair the framework never stores: no name
+    second.Text.Assign(ControlText);
+    second.UnitName.Length = 250;
+    std::memset(second.UnitName.Chars, 'U', sizeof second.UnitName.Chars);
+
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(&first), sizeof first);
+    out.write(reinterpret_cast<const char*>(&second), sizeof second);
+    out << std::string(tail, '\xAB');
+    return file.string();
+}
+
+CommandResult Import(const std::string& file) {
+    return RunCommand({TAVIMO_ERRLOG, "--journal", file});
+}
+
+TEST_F(JournalTest, ErrlogImportsTheWholeRecordsAndReportsTheDamagedTail) {
+    const std::string file = WriteLog(dir_ / "CALC.LOG", 100);
+    const CommandResult run = Import(file);
+    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_NE(run.err.find("damaged tail of 100 bytes at offset 1440"), std::string::npos)
+        << run.err;
+
+    const auto entries = ReadJournal({"TAVIMO_LOG_FILE=" + file}, 2);
+    ASSERT_EQ(entries.size(), 2U);
+    const JournalFields& first = entries[0];
+    EXPECT_EQ(first.at("TAVIMO_LOG_OFFSET"), "0");
+    EXPECT_EQ(first.at("SYSLOG_IDENTIFIER"), "CALC.EXE");
+    EXPECT_EQ(first.at("TAVIMO_TRACE_PATH"), "\\FInit");
+    EXPECT_EQ(first.at("TAVIMO_TEXT"), "Fehler f\xC3\xBCr 3 \xE2\x82\xAC");
+    EXPECT_EQ(first.at("MESSAGE"),
+              "U_TaskL TCTaskList \\FInit: code 8, sub-code 2 (ErrNotCreated): Fehler f\xC3\xBCr 3 "
+              "\xE2\x82\xAC");
+    EXPECT_EQ(first.at("TAVIMO_CODE_NAME"), "ErrNotCreated");
+    EXPECT_FALSE(first.contains("TAVIMO_DAMAGED"));
+
+    const JournalFields& second = entries[1];
+    EXPECT_EQ(second.at("TAVIMO_LOG_OFFSET"), "720");
+    EXPECT_EQ(second.at("TAVIMO_CODE"), "10");
+    EXPECT_EQ(second.at("PRIORITY"), "3");
+    EXPECT_EQ(second.at("TAVIMO_TEXT"), ControlText);
+    EXPECT_EQ(second.at("MESSAGE"), std::string(100, 'U') +
+                                        " TCTaskList \\FInit: code 10, sub-code "
+                                        "99: a\\x0APRIORITY=0\\x0Ab\\x02\\x00c");
+    EXPECT_FALSE(second.contains("TAVIMO_CODE_NAME"));
+    EXPECT_EQ(second.at("TAVIMO_UNIT"), std::string(100, 'U'));
+    EXPECT_EQ(second.at("TAVIMO_DAMAGED"), "1");
+}
+
+TEST_F(NoJournalTest, ErrlogFailsWhenThereIsNoJournal) {
+    const CommandResult run = Import(WriteLog(dir_ / "CALC.LOG", 0));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("no systemd journal on this machine"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("2 of 2 records not imported"), std::string::npos) << run.err;
+}
+
+// A listening socket on 127.0.0.1 and a port the kernel picked, handed to
+// the collector as systemd's socket activation does (fd 3, LISTEN_FDS), so
+// that no other test can take the port in between.
+int ListenOnLoopback(int& port) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+        listen(fd, 16) != 0 || getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+        return -1;
+    }
+    port = ntohs(address.sin_port);
+    return fd;
+}
+
+TEST_F(JournalTest, UploadShipsRecordsToACollectorOverLoopback) {
+    const std::string file = WriteLog(dir_ / "CALC.LOG", 0);
+    ASSERT_EQ(Import(file).status, 0);
+    ASSERT_EQ(ReadJournal({"TAVIMO_LOG_FILE=" + file}, 2).size(), 2U);
+
+    int port = 0;
+    const int listener = ListenOnLoopback(port);
+    ASSERT_GE(listener, 0) << std::strerror(errno);
+    const std::string received = (dir_ / "remote.journal").string();
+    const std::string remote = testing::SystemdProgram("systemd-journal-remote");
+    const pid_t parent = getpid();
+    const pid_t collector = fork();
+    if (collector == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent || dup2(listener, 3) != 3) {
+            _exit(127);
+        }
+        setenv("LISTEN_FDS", "1", 1);
+        setenv("LISTEN_PID", std::to_string(getpid()).c_str(), 1);
+        execl(remote.c_str(), remote.c_str(), "--listen-http=-3", "--split-mode=none",
+              ("--output=" + received).c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(listener);
+
+    const CommandResult upload = RunCommand(
+        {testing::SystemdProgram("systemd-journal-upload"),
+         "--url=http://127.0.0.1:" + std::to_string(port),
+         std::string("--directory=") + testing::PrivateJournal::Directory, "--follow=no"});
+    kill(collector, SIGTERM); // the collector closes its journal file and ends
+    const int status = testing::WaitChild(collector);
+    ASSERT_EQ(upload.status, 0) << upload.err;
+    EXPECT_EQ(status, 0);
+
+    const auto shipped = ReadJournal({"TAVIMO_LOG_FILE=" + file}, 2, "--file=" + received);
+    ASSERT_EQ(shipped.size(), 2U);
+    EXPECT_EQ(shipped[0].at("TAVIMO_CODE"), "8");
+    EXPECT_EQ(shipped[0].at("TAVIMO_TEXT"), "Fehler f\xC3\xBCr 3 \xE2\x82\xAC");
+    EXPECT_EQ(shipped[0].at("SYSLOG_IDENTIFIER"), "CALC.EXE");
+    EXPECT_EQ(shipped[1].at("TAVIMO_TEXT"), ControlText);
+}
+
+} // namespace
+} // namespace tavimo

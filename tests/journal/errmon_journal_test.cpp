@@ -1,0 +1,290 @@
+// tavimo-errmon --journal: records that a framework program sends through its
+// error channel reach a real journald as entries with every field intact.
+
+#include "framework/u_error/u_error.h"
+#include "framework/u_msg/error_msg.h"
+#include "tests/journal/journal_fixture.h"
+#include "tests/messaging/errmon_process.h"
+#include "tests/messaging/scenario.h"
+
+#include <chrono>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace tavimo {
+namespace {
+
+using testing::Checks;
+using testing::JournalFields;
+using testing::JournalTest;
+using testing::NoJournalTest;
+using testing::PumpUntil;
+using testing::ReadToEnd;
+using testing::RunScenario;
+
+// Windows-1252 "Änderung_", 9 bytes; the trace path takes it as far as it
+// goes (100 characters) and cuts the rest off.
+const std::string StepName = [] {
+    std::string name;
+    while (name.size() < 120) {
+        name += "\xC4nderung_";
+    }
+    return name;
+}();
+// The same path as the journal must hold it, in UTF-8: "\" and 99 characters.
+const std::string StepPathUtf8 = [] {
+    std::string path = "\\";
+    for (std::size_t chars = 1; chars < 100; ++chars) {
+        const char c = StepName[(chars - 1) % StepName.size()];
+        path += c == '\xC4' ? std::string("\xC3\x84") : std::string(1, c);
+    }
+    return path;
+}();
+// "Straße für 5 € „geprüft“" in Windows-1252 and in UTF-8.
+const std::string Text1252 = "Stra\xDF"
+                             "e f\xFCr 5 \x80 \x84gepr\xFC"
+                             "ft\x93";
+const std::string TextUtf8 = "Stra\xC3\x9F"
+                             "e f\xC3\xBCr 5 \xE2\x82\xAC \xE2\x80\x9Egepr\xC3\xBC"
+                             "ft\xE2\x80\x9C";
+// Newlines that would start fields of their own in a line-based protocol,
+// a control byte and a terminal escape.
+const std::string ControlText = "Zeile 1\nTAVIMO_CODE=99\nPRIORITY=0\x01\x1B[2J";
+
+// How the monitor runs: its arguments, how many records the program
+// reports (1 to 3), and whether the program opens its queue only after the
+// monitor's first offer, as a program started later does.
+struct MonitorRun {
+    std::vector<std::string> args;
+    int records = 3;
+    bool programStartsLater = false;
+};
+
+// Reads the monitor's output until it has printed `records` records, then
+// asks it to stop as a service manager does (a monitor started with --count
+// has ended by then), and reads the rest.
+std::string ReadRecords(int fd, pid_t monitor, int records, bool& complete) {
+    const std::string last = "record " + std::to_string(records) + " ";
+    std::string text;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    char buf[4096];
+    while (text.find(last) == std::string::npos && std::chrono::steady_clock::now() < end) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0) {
+            continue;
+        }
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n <= 0) {
+            break;
+        }
+        text.append(buf, static_cast<std::size_t>(n));
+    }
+    kill(monitor, SIGTERM);
+    return text + ReadToEnd(fd, 20, complete);
+}
+
+// A program linked to a monitor started as `run.args`, reporting up to three
+// records: a failure with Windows-1252 text and a trace path of 100
+// characters, one whose text holds control characters, and a success without
+// program name. The monitor's standard output and error are checked by
+// `check`.
+void ReportThroughMonitor(
+    Checks& c, int exe, MonitorRun run,
+    const std::function<void(Checks&, const std::string&, const std::string&)>& check) {
+    if (!run.programStartsLater) {
+        OpenApplicationQueue();
+        MsgHookEnabled = true;
+        PInstallMsgHook();
+    }
+    // The monitor's standard error goes to a file the scenario reads.
+    const int err = open("errmon.err", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int savedErr = dup(STDERR_FILENO);
+    dup2(err, STDERR_FILENO);
+    const auto [monitor, output] = testing::StartErrMon(exe, run.args);
+    dup2(savedErr, STDERR_FILENO);
+    close(savedErr);
+    close(err);
+    c.Expect(monitor > 0 && output >= 0, "cannot start the monitor");
+    if (run.programStartsLater) {
+        std::this_thread::sleep_for(std::chrono::seconds(1)); // the first offer finds no queue
+        OpenApplicationQueue();
+        MsgHookEnabled = true;
+        PInstallMsgHook();
+    }
+    PumpUntil([] { return ErrorChannelMsg->Linked; }, 15);
+    c.Expect(ErrorChannelMsg->Linked, "the error channel did not link to the monitor");
+    if (!ErrorChannelMsg->Linked) {
+        close(output);
+        testing::KillChild(monitor);
+        return;
+    }
+
+    TErrorRec unit{};
+    InitUnitError(unit, "", "U_TaskL");
+    TErrorRec list{};
+    InitObjectError(unit, list, "TCTaskList", "", 0);
+    list.Trace = 1;
+    list.ProgramFile.Assign("tavimo");
+    list.Text.Assign(std::string(100, 'Z')); // bytes a shorter text leaves behind
+    const std::uint8_t outer = EnterProc(list, StepName);
+    ReportError(outer, list, 8, 2, Text1252);
+    if (run.records > 1) {
+        ReportError(0, list, 10, 6, ControlText);
+    }
+    if (run.records > 2) {
+        list.TraceAll = 1;
+        list.ProgramFile.Assign("");
+        ReportError(0, list, 0, 0, "");
+    }
+
+    bool complete = false;
+    const std::string printed = ReadRecords(output, monitor, run.records, complete);
+    close(output);
+    if (!complete) {
+        kill(monitor, SIGKILL);
+    }
+    c.Expect(complete, "the monitor kept its output open:\n" + printed);
+    c.Expect(testing::WaitChild(monitor) == 0, "the monitor did not end with status 0");
+    const std::string errors = testing::SlurpAndRemove("errmon.err");
+    check(c, printed, errors);
+}
+
+testing::ScenarioResult RunMonitorScenario(
+    unsigned slot, const MonitorRun& run,
+    const std::function<void(Checks&, const std::string&, const std::string&)>& check) {
+    // Opened before the scenario drops to its own user, so that the monitor
+    // starts whatever the permissions of the build tree.
+    const int exe = open(TAVIMO_ERRMON, O_RDONLY);
+    EXPECT_GE(exe, 0);
+    auto result = RunScenario(slot, [&](Checks& c) { ReportThroughMonitor(c, exe, run, check); });
+    close(exe);
+    return result;
+}
+
+TEST_F(JournalTest, ErrmonWritesEachRecordAsOneEntryWithEveryField) {
+    const auto result =
+        RunMonitorScenario(30, {{"--journal", "--count", "3"}},
+                           [](Checks& c, const std::string& printed, const std::string& errors) {
+                               c.Expect(printed.find("record 3") != std::string::npos,
+                                        "the monitor printed less than three records:\n" + printed);
+                               c.Expect(errors.find("journal") == std::string::npos,
+                                        "the monitor complained about the journal:\n" + errors);
+                           });
+    if (!result.skip.empty()) {
+        GTEST_SKIP() << result.skip;
+    }
+    ASSERT_EQ(result.failures, "");
+    ASSERT_EQ(result.exitCode, 0);
+
+    const auto all = ReadJournal({"TAVIMO_UNIT=U_TaskL"}, 3);
+    ASSERT_EQ(all.size(), 3U);
+    EXPECT_EQ(ReadJournal({"-t", "tavimo"}, 2).size(), 2U);
+    EXPECT_EQ(ReadJournal({"TAVIMO_CODE=99"}, 0).size(), 0U);
+
+    const JournalFields& failure = all[0];
+    const JournalFields expected = {
+        {"MESSAGE", "U_TaskL TCTaskList " + StepPathUtf8 +
+                        ": code 8, sub-code 2 (ErrNotCreated): " + TextUtf8},
+        {"PRIORITY", "3"},
+        {"SYSLOG_IDENTIFIER", "tavimo"},
+        {"TAVIMO_CODE", "8"},
+        {"TAVIMO_SUB_CODE", "2"},
+        {"TAVIMO_CODE_NAME", "ErrNotCreated"},
+        {"TAVIMO_UNIT", "U_TaskL"},
+        {"TAVIMO_CLASS", "TCTaskList"},
+        {"TAVIMO_TRACE_PATH", StepPathUtf8},
+        {"TAVIMO_TEXT", TextUtf8},
+        {"TAVIMO_PROGRAM", "tavimo"},
+        {"TAVIMO_UNIT_LABEL", ""},
+        {"TAVIMO_OBJECT_LABEL", ""},
+        {"TAVIMO_TRACE", "1"},
+        {"TAVIMO_TRACE_ALL", "0"},
+        {"TAVIMO_ERR2FILE", "0"},
+    };
+    for (const auto& [name, value] : expected) {
+        ASSERT_TRUE(failure.contains(name)) << name;
+        EXPECT_EQ(failure.at(name), value) << name;
+    }
+    EXPECT_FALSE(failure.contains("TAVIMO_DAMAGED"));
+
+    const JournalFields& control = all[1];
+    EXPECT_EQ(control.at("TAVIMO_CODE"), "10");
+    EXPECT_EQ(control.at("TAVIMO_TEXT"), ControlText);
+    EXPECT_EQ(control.at("TAVIMO_CODE_NAME"), "ErrItemAlreadySent");
+    EXPECT_EQ(control.at("MESSAGE"),
+              "U_TaskL TCTaskList: code 10, sub-code 6 (ErrItemAlreadySent): Zeile "
+              "1\\x0ATAVIMO_CODE=99\\x0APRIORITY=0\\x01\\x1B[2J");
+    EXPECT_EQ(control.at("PRIORITY"), "3");
+
+    const JournalFields& success = all[2];
+    EXPECT_EQ(success.at("TAVIMO_CODE"), "0");
+    EXPECT_EQ(success.at("PRIORITY"), "6");
+    EXPECT_EQ(success.at("TAVIMO_CODE_NAME"), "ErrSuccess");
+    EXPECT_EQ(success.at("TAVIMO_PROGRAM"), "");
+    // No program name: the journal names the sending process instead.
+    EXPECT_EQ(success.at("SYSLOG_IDENTIFIER"), "tavimo-errmon");
+}
+
+TEST_F(NoJournalTest, ErrmonSaysOnceThatThereIsNoJournalAndGoesOnPrinting) {
+    const auto result = RunMonitorScenario(
+        31, {{"--journal", "--count", "2"}, 2},
+        [](Checks& c, const std::string& printed, const std::string& errors) {
+            c.Expect(printed.find("record 1") != std::string::npos &&
+                         printed.find("record 2") != std::string::npos,
+                     "the monitor stopped printing:\n" + printed);
+            const std::string said = "no systemd journal on this machine";
+            const auto first = errors.find(said);
+            c.Expect(first != std::string::npos &&
+                         errors.find(said, first + 1) == std::string::npos,
+                     "expected one word about the missing journal:\n" + errors);
+            c.Expect(errors.find("2 of 2 records not written to the journal") != std::string::npos,
+                     "the monitor did not count the records the journal missed:\n" + errors);
+        });
+    if (!result.skip.empty()) {
+        GTEST_SKIP() << result.skip;
+    }
+    EXPECT_EQ(result.failures, "");
+    EXPECT_EQ(result.exitCode, 0);
+}
+
+// The command line of the user unit, with the monitor of this build.
+std::vector<std::string> UnitCommand() {
+    std::ifstream unit(TAVIMO_USER_UNIT);
+    std::string line;
+    while (std::getline(unit, line) && line.rfind("ExecStart=", 0) != 0) {
+    }
+    std::istringstream words(line.substr(std::string("ExecStart=").size()));
+    std::vector<std::string> args;
+    std::string program;
+    words >> program;
+    for (std::string word; words >> word;) {
+        args.push_back(word);
+    }
+    return args;
+}
+
+TEST_F(JournalTest, TheUserUnitsMonitorReachesProgramsStartedLater) {
+    const std::vector<std::string> command = UnitCommand();
+    ASSERT_FALSE(command.empty());
+    const auto result = RunMonitorScenario(
+        32, {command, 1, true}, [](Checks& c, const std::string& printed, const std::string&) {
+            c.Expect(printed.find("record 1") != std::string::npos,
+                     "the monitor printed no record:\n" + printed);
+        });
+    if (!result.skip.empty()) {
+        GTEST_SKIP() << result.skip;
+    }
+    ASSERT_EQ(result.failures, "");
+    ASSERT_EQ(result.exitCode, 0);
+    const auto entries = ReadJournal({"TAVIMO_CODE=8"}, 1);
+    ASSERT_EQ(entries.size(), 1U);
+    EXPECT_EQ(entries[0].at("TAVIMO_TEXT"), TextUtf8);
+}
+
+} // namespace
+} // namespace tavimo

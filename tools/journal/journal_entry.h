@@ -1,0 +1,42 @@
+#pragma once
+// One error record as the fields of one journal entry ("NAME=value"), so that
+// `journalctl TAVIMO_CODE=8` or `journalctl -t tavimo` finds it.
+//
+//   MESSAGE               unit, class, trace path, code (with its name) and
+//                         text, readable: control characters shown as \xNN
+//   PRIORITY              3 (err) for a failure, 6 (info) for a success
+//                         record (code 0, reported when TraceAll is set)
+//   SYSLOG_IDENTIFIER     the record's program file (left out when empty, so
+//                         the journal names the sending process instead)
+//   TAVIMO_CODE, TAVIMO_SUB_CODE, TAVIMO_TRACE, TAVIMO_TRACE_ALL,
+//   TAVIMO_ERR2FILE       the numbers, in decimal
+//   TAVIMO_CODE_NAME      the outcome's name (error_codes.h), left out for a
+//                         pair the framework never stores
+//   TAVIMO_UNIT, TAVIMO_CLASS, TAVIMO_TRACE_PATH, TAVIMO_TEXT, TAVIMO_PROGRAM,
+//   TAVIMO_UNIT_LABEL, TAVIMO_OBJECT_LABEL
+//                         every string, present even when empty: only its
+//                         counted characters, converted from Windows-1252 to
+//                         UTF-8 and otherwise exact (the journal keeps any
+//                         byte, newlines included)
+//   TAVIMO_DAMAGED=1      a length byte said more than 100 (capped at 100)
+//   TAVIMO_LOG_FILE, TAVIMO_LOG_OFFSET
+//                         where an imported record lay in its log file
+
+#include "framework/u_error/error_record.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tavimo::journal {
+
+struct LogPosition {
+    std::string file;
+    std::size_t offset;
+};
+
+std::vector<std::string> JournalEntry(const TErrorRec& rec,
+                                      const std::optional<LogPosition>& from = std::nullopt);
+
+} // namespace tavimo::journal
