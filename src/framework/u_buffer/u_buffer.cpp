@@ -178,15 +178,8 @@ void TOBuffer::Pinit(std::uint8_t Trace_, std::uint8_t TraceAll_, std::uint8_t E
         PtGlobalMem_ = LocalHeader_.get();
         ViewSize_ = sizeof(TGlobalMem);
         std::byte* base = Base();
-        At<std::uint8_t>(base, OffMode).store(static_cast<std::uint8_t>(Mode), Relaxed);
-        At<std::uint8_t>(base, OffSubscribers).store(0, Relaxed);
+        LayOutHeader(base);
         At<UWord>(base, OffBootCount).store(Count, Relaxed);
-        At<UWord>(base, OffSlotCount).store(Count, Relaxed);
-        At<UWord>(base, OffScanCount).store(Count, Relaxed);
-        At<UWord>(base, OffItemSize).store(ItemSize, Relaxed);
-        At<std::int32_t>(base, OffTotalSize).store(TotalSize, Relaxed);
-        At<UWord>(base, OffUsedCount).store(0, Relaxed);
-        ClearSlots(base);
         for (UWord i = 0; i < Count; ++i) {
             try {
                 LocalItems_.push_back(std::make_unique<std::byte[]>(ItemSize));
@@ -201,6 +194,17 @@ void TOBuffer::Pinit(std::uint8_t Trace_, std::uint8_t TraceAll_, std::uint8_t E
     }
     PAfterInit();
     Report(ErrSuccess);
+}
+
+void TOBuffer::LayOutHeader(std::byte* base) const noexcept {
+    At<std::uint8_t>(base, OffMode).store(static_cast<std::uint8_t>(Mode), Relaxed);
+    At<std::uint8_t>(base, OffSubscribers).store(0, Relaxed);
+    At<UWord>(base, OffSlotCount).store(Count, Relaxed);
+    At<UWord>(base, OffScanCount).store(Count, Relaxed);
+    At<UWord>(base, OffItemSize).store(ItemSize, Relaxed);
+    At<std::int32_t>(base, OffTotalSize).store(TotalSize, Relaxed);
+    At<UWord>(base, OffUsedCount).store(0, Relaxed);
+    ClearSlots(base);
 }
 
 TPError TOBuffer::FAlloc(void* Pt, std::size_t ViewSize) {
@@ -219,14 +223,7 @@ TPError TOBuffer::FAlloc(void* Pt, std::size_t ViewSize) {
     ViewSize_ = ViewSize;
     Capacity_ = Count;
     std::byte* base = Base();
-    At<std::uint8_t>(base, OffMode).store(static_cast<std::uint8_t>(Mode), Relaxed);
-    At<std::uint8_t>(base, OffSubscribers).store(0, Relaxed);
-    At<UWord>(base, OffSlotCount).store(Count, Relaxed);
-    At<UWord>(base, OffScanCount).store(Count, Relaxed);
-    At<UWord>(base, OffItemSize).store(ItemSize, Relaxed);
-    At<std::int32_t>(base, OffTotalSize).store(TotalSize, Relaxed);
-    At<UWord>(base, OffUsedCount).store(0, Relaxed);
-    ClearSlots(base);
+    LayOutHeader(base);
     for (UWord i = 0; i < Count; ++i) {
         auto offset = static_cast<std::uint32_t>(SharedExtent(i, ItemSize));
         At<std::uint32_t>(base, SlotOffset(i)).store(offset, Relaxed);

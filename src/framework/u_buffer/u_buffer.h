@@ -139,6 +139,10 @@ private:
     static UWord NoSlot(std::byte*& Item) noexcept;
     void Detach() noexcept;
     TPError Report(TErrorCode outcome, const char* text = "");
+    // Writes a fresh header for Count items of ItemSize at `base`: the mode,
+    // no subscribers, the counts and sizes, every slot free. The item
+    // offsets and the ready mark are the caller's.
+    void LayOutHeader(std::byte* base) const noexcept;
     // Moves slot Id's state word from `seen` to `next(seen)` in one atomic
     // step, once the header is usable, Id lies below the count stored at
     // countOffset, the slot is in use and `refusal(seen)` gives no outcome.
