@@ -16,8 +16,6 @@ function(tavimo_gtest name label)
   add_executable(${name} ${ARGN})
   tavimo_defaults(${name})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main)
-  # Helpers that several test folders share: #include "support/...".
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   gtest_discover_tests(${name} PROPERTIES LABELS ${label} DISCOVERY_TIMEOUT 60)
 endfunction()
 
@@ -30,4 +28,17 @@ function(tavimo_add_subfolders)
       add_subdirectory(${child})
     endif()
   endforeach()
+endfunction()
+
+# A library of our own: the target, its short name tavimo::<ALIAS>, the source
+# tree on its users' include path, its links and our defaults.
+#   tavimo_library(<target> ALIAS <name> SOURCES <files...>
+#                  [LINKS <public...>] [PRIVATE_LINKS <private...>])
+function(tavimo_library target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "ALIAS" "SOURCES;LINKS;PRIVATE_LINKS")
+  add_library(${target} ${arg_SOURCES})
+  add_library(tavimo::${arg_ALIAS} ALIAS ${target})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${target} PUBLIC ${arg_LINKS} PRIVATE ${arg_PRIVATE_LINKS})
+  tavimo_defaults(${target})
 endfunction()

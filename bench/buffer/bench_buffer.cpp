@@ -11,6 +11,7 @@
 //
 // Usage: bench_buffer [items]   (default 200000)
 
+#include "buffer/buffer_test_support.h"
 #include "framework/u_buffer/u_buffer.h"
 #include "platform/filemap/file_mapping.h"
 
@@ -117,29 +118,24 @@ struct SharedBlock {
     }
 };
 
-std::uint16_t Reserve(TOBuffer& buf, std::byte*& item) {
-    for (;;) {
-        std::uint16_t id = buf.FFindFree(item);
-        if (item != nullptr) {
-            return id;
-        }
-        ::sched_yield();
+// A sender's whole run through its own view of the block: reserves, fills
+// and sends `items` items, telling `sent` the slot of each.
+template <class Sent> void SendAll(SharedBlock& block, std::uint32_t items, Sent sent) {
+    TOBuffer buf;
+    MappedView own;
+    block.Subscribe(buf, own);
+    for (std::uint32_t seq = 0; seq < items; ++seq) {
+        std::byte* item = nullptr;
+        const std::uint16_t id = testing::ReserveSlot(buf, item);
+        FillItem(item, seq);
+        buf.FSendItem(id);
+        sent(id);
     }
 }
 
 double BufferPolled(std::uint32_t items) {
     SharedBlock block;
-    auto sender = [&] {
-        TOBuffer buf;
-        MappedView own;
-        block.Subscribe(buf, own);
-        for (std::uint32_t seq = 0; seq < items; ++seq) {
-            std::byte* item = nullptr;
-            std::uint16_t id = Reserve(buf, item);
-            FillItem(item, seq);
-            buf.FSendItem(id);
-        }
-    };
+    auto sender = [&] { SendAll(block, items, [](std::uint16_t) {}); };
     auto receiver = [&] {
         std::array<std::byte, ItemBytes> copy{};
         std::uint64_t sum = 0;
@@ -172,16 +168,7 @@ double BufferWithPipe(std::uint32_t items) {
     }
     auto sender = [&] {
         ::close(fds[0]);
-        TOBuffer buf;
-        MappedView own;
-        block.Subscribe(buf, own);
-        for (std::uint32_t seq = 0; seq < items; ++seq) {
-            std::byte* item = nullptr;
-            std::uint16_t id = Reserve(buf, item);
-            FillItem(item, seq);
-            buf.FSendItem(id);
-            WriteAll(fds[1], &id, sizeof id);
-        }
+        SendAll(block, items, [&](std::uint16_t id) { WriteAll(fds[1], &id, sizeof id); });
     };
     auto receiver = [&] {
         ::close(fds[1]);

@@ -62,6 +62,18 @@ bool ReadAll(int fd, void* data, std::size_t size) {
     return true;
 }
 
+// The receiving child's count of items and of items out of order, read from
+// `doneFd` when it has them all, with the time taken since `start`.
+Outcome Finish(int doneFd, std::chrono::steady_clock::time_point start) {
+    std::array<long, 2> result{};
+    ReadAll(doneFd, result.data(), sizeof result);
+    Outcome out;
+    out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    out.received = result[0];
+    out.outOfOrder = result[1];
+    return out;
+}
+
 void Stamp(std::byte* item, std::uint32_t seq) {
     std::memset(item, static_cast<int>(seq & 0xFF), kItem);
     std::memcpy(item, &seq, sizeof seq);
@@ -140,12 +152,7 @@ Outcome RunMessageManager(long items) {
         Stamp(item, static_cast<std::uint32_t>(i));
         sender.FSendSlot();
     }
-    std::array<long, 2> result{};
-    ReadAll(done[0], result.data(), sizeof result);
-    Outcome out;
-    out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    out.received = result[0];
-    out.outOfOrder = result[1];
+    Outcome out = Finish(done[0], start);
     out.fullRetries = boxes.shown - fullBefore;
     waitpid(child, nullptr, 0);
     for (int fd : {link[0], link[1], done[0], done[1]}) {
@@ -184,12 +191,7 @@ Outcome RunSocketPair(long items) {
             break;
         }
     }
-    std::array<long, 2> result{};
-    ReadAll(done[0], result.data(), sizeof result);
-    Outcome out;
-    out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    out.received = result[0];
-    out.outOfOrder = result[1];
+    const Outcome out = Finish(done[0], start);
     waitpid(child, nullptr, 0);
     for (int fd : {pair[0], done[0], done[1]}) {
         close(fd);

@@ -9,6 +9,8 @@
 // holds before a non-blocking post fails, and posts per second to a target
 // that keeps reading in another process.
 
+#include "support/temp_dir.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -40,12 +42,6 @@ double Seconds(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-std::string Dir() {
-    char tmpl[] = "/tmp/tavimo-cand-XXXXXX";
-    const char* made = mkdtemp(tmpl);
-    return made != nullptr ? made : "/tmp";
-}
-
 // ---- FIFO ----
 bool FifoPost(const std::string& path, const Msg& m) {
     const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
@@ -57,20 +53,10 @@ bool FifoPost(const std::string& path, const Msg& m) {
     return ok;
 }
 
-void MeasureFifo(const std::string& dir) {
-    const std::string path = dir + "/fifo";
-    mkfifo(path.c_str(), 0600);
-    // Busy target: opened for reading, never read.
-    int rd = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    const int size = fcntl(rd, F_SETPIPE_SZ, 1 << 20);
-    int held = 0;
-    while (FifoPost(path, Msg{1, 2, 3})) {
-        ++held;
-    }
-    close(rd);
-    std::printf("fifo (pipe %d bytes): busy target holds %d posts\n", size, held);
-
-    rd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+// A child that holds the FIFO's reading end (enlarged) and reads kPosts
+// messages from it; its pid.
+pid_t StartFifoReader(const std::string& path) {
+    const int rd = open(path.c_str(), O_RDWR | O_CLOEXEC);
     fcntl(rd, F_SETPIPE_SZ, 1 << 20);
     const pid_t child = fork();
     if (child == 0) {
@@ -85,6 +71,23 @@ void MeasureFifo(const std::string& dir) {
         _exit(0);
     }
     close(rd);
+    return child;
+}
+
+void MeasureFifo(const std::string& dir) {
+    const std::string path = dir + "/fifo";
+    mkfifo(path.c_str(), 0600);
+    // Busy target: opened for reading, never read.
+    const int rd = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    const int size = fcntl(rd, F_SETPIPE_SZ, 1 << 20);
+    int held = 0;
+    while (FifoPost(path, Msg{1, 2, 3})) {
+        ++held;
+    }
+    close(rd);
+    std::printf("fifo (pipe %d bytes): busy target holds %d posts\n", size, held);
+
+    const pid_t child = StartFifoReader(path);
     // The parent posts; the child holds the reading end.
     usleep(20000);
     const auto start = std::chrono::steady_clock::now();
@@ -100,21 +103,7 @@ void MeasureFifo(const std::string& dir) {
                 failed);
 
     // The same with the write end kept open between posts.
-    rd = open(path.c_str(), O_RDWR | O_CLOEXEC);
-    fcntl(rd, F_SETPIPE_SZ, 1 << 20);
-    const pid_t reader = fork();
-    if (reader == 0) {
-        Msg buf[512];
-        long got = 0;
-        while (got < kPosts) {
-            const ssize_t n = read(rd, buf, sizeof buf);
-            if (n > 0) {
-                got += n / static_cast<long>(sizeof(Msg));
-            }
-        }
-        _exit(0);
-    }
-    close(rd);
+    const pid_t reader = StartFifoReader(path);
     const int wr = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     const auto kept = std::chrono::steady_clock::now();
     failed = 0;
@@ -287,11 +276,12 @@ void MeasureRing() {
 } // namespace
 
 int main() {
-    const std::string dir = Dir();
+    // The FIFO and the sockets get names in a private folder of the run.
+    const tavimo::testing::TempDir scratch("tavimo-cand");
+    const std::string dir = scratch.Path().string();
     MeasureFifo(dir);
     MeasureDgram(dir);
     MeasureStream(dir);
     MeasureRing();
-    rmdir(dir.c_str());
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "converter/globale/globale.h"
 #include "converter/state/conversion_state.h"
 #include "numtext/decimal_char.h"
+#include "support/temp_dir.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,19 +21,9 @@ namespace fs = std::filesystem;
 
 // A private configuration directory for the run, removed at the end.
 struct TempConfig {
-    TempConfig() {
-        std::string pattern = (fs::temp_directory_path() / "tavimo-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
-        }
-        dir = pattern;
-        ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
-    }
-    ~TempConfig() {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    fs::path dir;
+    TempConfig() { ::setenv("XDG_CONFIG_HOME", root.Path().c_str(), 1); }
+    const tavimo::testing::TempDir root{"tavimo-bench"};
+    const fs::path& dir = root.Path();
 };
 
 void BM_SaveSettings(benchmark::State& state) {

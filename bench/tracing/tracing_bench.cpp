@@ -13,8 +13,9 @@
 #include "framework/u_error/error_log.h"
 #include "framework/u_error/u_error.h"
 #include "framework/u_taskl/u_taskl.h"
-#include "platform/core/scripted_dialogs.h"
 #include "platform/toolhelp/toolhelp.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
 
 #include <benchmark/benchmark.h>
 #include <csignal>
@@ -144,16 +145,13 @@ BENCHMARK(BM_FullProcessWalk)->Arg(1)->Arg(10)->UseRealTime()->Unit(benchmark::k
 } // namespace tavimo
 
 int main(int argc, char** argv) {
-    std::string dir = (std::filesystem::temp_directory_path() / "tavimo-bench-XXXXXX").string();
-    if (::mkdtemp(dir.data()) == nullptr) {
-        return 1;
-    }
+    // The error log is written to the current folder: a private one for the run.
+    const tavimo::testing::TempDir dir("tavimo-bench");
     const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
+    std::filesystem::current_path(dir.Path());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::filesystem::current_path(previous);
-    std::filesystem::remove_all(dir);
     return 0;
 }

@@ -28,11 +28,11 @@
 #include "converter/state/conversion_state.h"
 #include "numtext/decimal_char.h"
 #include "platform/core/application.h"
-#include "platform/core/scripted_dialogs.h"
 #include "platform/forms/application_loop.h"
 #include "platform/threadmsg/qt/thread_message_notifier.h"
 #include "program/units.h"
 #include "startup_table.h"
+#include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "ui_euro.h"
 

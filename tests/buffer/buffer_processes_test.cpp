@@ -73,16 +73,6 @@ void Tell(int fd, Notice n) {
     }
 }
 
-std::uint16_t Reserve(TOBuffer& buf, std::byte*& item) {
-    for (;;) {
-        std::uint16_t id = buf.FFindFree(item);
-        if (item != nullptr) {
-            return id;
-        }
-        ::sched_yield();
-    }
-}
-
 // A sender process; returns its exit status (the number of faults it saw).
 int RunSender(std::uint32_t self, const std::string& name, int notices, std::byte* receiverView,
               std::size_t receiverSize) {
@@ -113,7 +103,7 @@ int RunSender(std::uint32_t self, const std::string& name, int notices, std::byt
     int faults = 0;
     for (std::uint32_t seq = 0; seq < ItemsPerSender; ++seq) {
         std::byte* item = nullptr;
-        std::uint16_t id = Reserve(buf, item);
+        std::uint16_t id = testing::ReserveSlot(buf, item);
         Fill(item, self, seq);
         if (seq % 8 == 0) {
             // An item given up: fill a second slot and free it again.

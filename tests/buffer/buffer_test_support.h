@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <sched.h>
 
 namespace tavimo::testing {
 
@@ -48,6 +49,18 @@ inline constexpr std::size_t SlotInUse(std::size_t i) {
 }
 inline constexpr std::size_t SlotSent(std::size_t i) {
     return HdrSlots + 8 * i + 5;
+}
+
+// Reserves a slot, waiting while every slot is taken (a receiver in another
+// process frees them): the slot's id, with `item` pointing at its memory.
+inline std::uint16_t ReserveSlot(TOBuffer& buf, std::byte*& item) {
+    for (;;) {
+        std::uint16_t id = buf.FFindFree(item);
+        if (item != nullptr) {
+            return id;
+        }
+        ::sched_yield();
+    }
 }
 
 // A shared block of the size a receiver maps for count items of itemSize.

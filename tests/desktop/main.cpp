@@ -7,6 +7,7 @@
 #include "numtext/decimal_char.h"
 #include "platform/forms/application_loop.h"
 #include "scale_child.h"
+#include "support/temp_dir.h"
 
 #include <QApplication>
 
@@ -18,23 +19,13 @@
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    std::string config =
-        (std::filesystem::temp_directory_path() / "tavimo-desktop-XXXXXX").string();
-    if (mkdtemp(config.data()) == nullptr) {
-        return 2;
-    }
-    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    const tavimo::testing::TempDir config("tavimo-desktop");
+    setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
     const char* child = std::getenv("TAVIMO_SCALE_CHILD");
     if (child == nullptr) {
         ::testing::InitGoogleTest(&argc, argv);
     }
-    int code = 0;
-    {
-        QApplication application(argc, argv);
-        tavimo::InitApplication([] { tavimo::LoadNumberSettings(); });
-        code = child != nullptr ? tavimo::testing::RunScaleChild(child) : RUN_ALL_TESTS();
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(config, ignored);
-    return code;
+    QApplication application(argc, argv);
+    tavimo::InitApplication([] { tavimo::LoadNumberSettings(); });
+    return child != nullptr ? tavimo::testing::RunScaleChild(child) : RUN_ALL_TESTS();
 }

@@ -168,7 +168,7 @@ testing::ScenarioResult RunMonitorScenario(
 
 TEST_F(JournalTest, ErrmonWritesEachRecordAsOneEntryWithEveryField) {
     const auto result =
-        RunMonitorScenario(30, {{"--journal", "--count", "3"}},
+        RunMonitorScenario(40, {{"--journal", "--count", "3"}},
                            [](Checks& c, const std::string& printed, const std::string& errors) {
                                c.Expect(printed.find("record 3") != std::string::npos,
                                         "the monitor printed less than three records:\n" + printed);
@@ -232,7 +232,7 @@ TEST_F(JournalTest, ErrmonWritesEachRecordAsOneEntryWithEveryField) {
 
 TEST_F(NoJournalTest, ErrmonSaysOnceThatThereIsNoJournalAndGoesOnPrinting) {
     const auto result = RunMonitorScenario(
-        31, {{"--journal", "--count", "2"}, 2},
+        41, {{"--journal", "--count", "2"}, 2},
         [](Checks& c, const std::string& printed, const std::string& errors) {
             c.Expect(printed.find("record 1") != std::string::npos &&
                          printed.find("record 2") != std::string::npos,
@@ -272,7 +272,7 @@ TEST_F(JournalTest, TheUserUnitsMonitorReachesProgramsStartedLater) {
     const std::vector<std::string> command = UnitCommand();
     ASSERT_FALSE(command.empty());
     const auto result = RunMonitorScenario(
-        32, {command, 1, true}, [](Checks& c, const std::string& printed, const std::string&) {
+        42, {command, 1, true}, [](Checks& c, const std::string& printed, const std::string&) {
             c.Expect(printed.find("record 1") != std::string::npos,
                      "the monitor printed no record:\n" + printed);
         });

@@ -3,6 +3,7 @@
 #include "platform/automation/automation.h"
 #include "platform/automation/name_server.h"
 #include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,15 +17,9 @@ namespace {
 
 class NameServer : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/tavimo-ns-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        table = dir + "/palixond.tab";
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-    std::string dir;
-    std::string table;
+    const testing::TempDir scratch{"tavimo-ns"};
+    const std::string dir = scratch.Path().string();
+    const std::string table = dir + "/palixond.tab";
 };
 
 TEST(Automation, UnknownProgIdRaisesTheSystemError) {

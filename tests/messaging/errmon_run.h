@@ -5,6 +5,7 @@
 // asked to), and killed when it has not ended after ten seconds.
 
 #include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -51,10 +52,10 @@ inline ErrmonRun RunErrmon(const ErrmonStart& start) {
         return run;
     }
     // A current folder of its own, for a log file the monitor might write.
-    char tmpl[] = "/tmp/tavimo-errmon-run-XXXXXX";
-    const std::string dir = mkdtemp(tmpl) != nullptr ? std::string(tmpl) : std::string();
-    if (dir.empty() || (start.uid >= 0 && chown(dir.c_str(), static_cast<uid_t>(start.uid),
-                                                static_cast<gid_t>(start.uid)) != 0)) {
+    const TempDir scratch("tavimo-errmon-run");
+    const std::string dir = scratch.Path().string();
+    if (start.uid >= 0 &&
+        chown(dir.c_str(), static_cast<uid_t>(start.uid), static_cast<gid_t>(start.uid)) != 0) {
         run.err = "cannot prepare the monitor's folder";
         return run;
     }
@@ -126,8 +127,6 @@ inline ErrmonRun RunErrmon(const ErrmonStart& start) {
         kill(pid, SIGKILL);
     }
     run.exitCode = WaitChild(pid);
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
     return run;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/toolhelp/process_stamp.h"
 #include "tests/messaging/scenario.h"
 #include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
 
 #include <array>
 #include <csignal>
@@ -199,9 +200,8 @@ void AppendRecord(std::vector<char>& table, std::vector<char>& owners, const std
 }
 
 TEST(LeftBehind, FullNameTableOfReceiversThatHaveGoneTakesNewNames) {
-    char tmpl[] = "/tmp/tavimo-full-table-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const std::string dir = tmpl;
+    const testing::TempDir scratch("tavimo-full-table");
+    const std::string dir = scratch.Path().string();
     // A process id that no process has now.
     const pid_t ended = StartChild([] { return 0; });
     ASSERT_EQ(WaitChild(ended), 0);
@@ -231,7 +231,6 @@ TEST(LeftBehind, FullNameTableOfReceiversThatHaveGoneTakesNewNames) {
     EXPECT_THROW(server.FReadFMapName(2), EOleError) << "a name of an ended process stayed";
     EXPECT_EQ(server.FReadFMapName(Palixond::MaxHandle), "running");
     EXPECT_EQ(server.FReadFMapSize(Palixond::MaxHandle), 7);
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace

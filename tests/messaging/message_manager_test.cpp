@@ -7,8 +7,9 @@
 #include "framework/u_msg/error_msg.h"
 #include "framework/u_msg/u_msg.h"
 #include "platform/core/application.h"
-#include "platform/core/scripted_dialogs.h"
 #include "tests/messaging/scenario.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/temp_dir.h"
 
 #ifdef TAVIMO_PROGRAM_UNITS
 #include "program/units.h"
@@ -366,20 +367,15 @@ TEST(StartUp, ErrorChannelIsAnUnlinkedSenderAndMapServerExists) {
 // The probe's exit code when run as a copy named `name`: 0 when its start-up
 // left MapServer empty, 1 when it created the name server.
 int RunProbeAs(const char* name) {
-    char tmpl[] = "/tmp/tavimo-palixond-XXXXXX";
-    if (mkdtemp(tmpl) == nullptr) {
-        return -1;
-    }
-    const std::filesystem::path copy = std::filesystem::path(tmpl) / name;
+    const testing::TempDir dir("tavimo-palixond");
+    const std::filesystem::path copy = dir / name;
     std::filesystem::copy_file(TAVIMO_PALIXOND_PROBE, copy);
     const pid_t child = fork();
     if (child == 0) {
         execl(copy.c_str(), name, nullptr);
         _exit(127);
     }
-    const int code = WaitChild(child);
-    std::filesystem::remove_all(tmpl);
-    return code;
+    return WaitChild(child);
 }
 
 TEST(StartUp, TheMessageServerProgramCreatesNoNameServer) {

@@ -16,8 +16,9 @@
 #include "framework/u_msg/u_msg.h"
 #include "framework/u_taskl/task_list.h"
 #include "framework/u_taskl/u_taskl.h"
-#include "platform/core/scripted_dialogs.h"
 #include "tests/support/child_process.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/temp_dir.h"
 
 #include <algorithm>
 #include <chrono>
@@ -70,6 +71,10 @@ inline bool PumpUntil(const std::function<bool()>& done, int seconds = 10) {
 // Runs `body` in a child: user id 47000 + `slot`, a fresh current directory,
 // scripted message boxes, and the units started by `start`. Skipped (with the
 // reason in `skip`) when this process may not take another user id.
+// Tests run in parallel, so every user id belongs to one test of the whole
+// suite: 1-7 the message manager and the monitor, 21-24 the monitor's options,
+// left-behind objects and squatted names, 30-34 channel faults, 40-42 the
+// journal, 90 the soak benchmark.
 inline ScenarioResult RunScenario(unsigned slot, const std::function<void(Checks&)>& body,
                                   const std::function<void()>& start = StartFrameworkUnits) {
     ScenarioResult result;
@@ -77,14 +82,9 @@ inline ScenarioResult RunScenario(unsigned slot, const std::function<void(Checks
         result.skip = "needs root, to run the scenario under a user id of its own";
         return result;
     }
-    char tmpl[] = "/tmp/tavimo-scenario-XXXXXX";
-    const char* dir = mkdtemp(tmpl);
-    if (dir == nullptr) {
-        result.failures = "no temporary directory";
-        return result;
-    }
+    const TempDir scratch("tavimo-scenario");
     const uid_t uid = 47000 + slot;
-    if (chown(dir, uid, uid) != 0) {
+    if (chown(scratch.Path().c_str(), uid, uid) != 0) {
         result.failures = "cannot hand the directory to the scenario's user";
         return result;
     }
@@ -93,7 +93,7 @@ inline ScenarioResult RunScenario(unsigned slot, const std::function<void(Checks
         result.failures = "no pipe";
         return result;
     }
-    const std::string where(dir);
+    const std::string where = scratch.Path().string();
     const pid_t child = StartChild([&] {
         close(report[0]);
         Checks checks;
@@ -119,8 +119,6 @@ inline ScenarioResult RunScenario(unsigned slot, const std::function<void(Checks
     close(report[0]);
     result.exitCode = WaitChild(child);
     result.failures = text;
-    std::error_code ignored;
-    std::filesystem::remove_all(where, ignored);
     return result;
 }
 

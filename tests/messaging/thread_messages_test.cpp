@@ -2,10 +2,10 @@
 // and a poster of another user.
 
 #include "platform/core/exception.h"
-#include "platform/core/scripted_dialogs.h"
 #include "platform/threadmsg/thread_messages.h"
 #include "platform/threadmsg/user_runtime_dir.h"
 #include "tests/support/child_process.h"
+#include "tests/support/scripted_dialogs.h"
 
 #include <cerrno>
 #include <chrono>

@@ -16,12 +16,13 @@
 #include <sched.h>
 #include <set>
 #include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/statvfs.h>
 
 namespace tavimo {
 namespace {
 
+using testing::FailsWithTheWriteError;
+using testing::LimitFileSize;
 using testing::ReadFile;
 using testing::RunChild;
 namespace fs = std::filesystem;
@@ -373,23 +374,15 @@ TEST_F(Settings, FailedSaveLeavesTheOldFileWhole) {
                             "FFTaux=2\nDevDestTaux=3\n";
     WriteIni(old);
     const int code = RunChild([&] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{old.size() + 4, old.size() + 4};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
+        LimitFileSize(old.size() + 4);
         ConversionState.MainLabel = "M";
         ConversionState.DestLabel = "Old dest2";
         ConversionState.MainRate = DeutscheMark;
         ConversionState.DestRate = Zero;
-        try {
-            SaveSettings();
-        } catch (const EIniFileException& e) {
-            return e.Message() == "Unable to write to Tavimo.ini" ? 0 : 2;
-        }
-        return 1;
+        return FailsWithTheWriteError(SaveSettings);
     });
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(ReadFile(IniPath()), old);
-    EXPECT_EQ(std::distance(fs::directory_iterator(ConfigDir()), {}), 1);
+    ExpectOnlyTheOldFile(old);
 }
 
 // A real full file system: a tmpfs of a few pages over the configuration

@@ -6,14 +6,14 @@
 #include "support/other_user.h"
 #include "temp_config.h"
 
-#include <csignal>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace tavimo {
 namespace {
 
+using testing::FailsWithTheWriteError;
+using testing::LimitFileSize;
 using testing::ModeOf;
 using testing::ReadFile;
 using testing::RunChild;
@@ -125,19 +125,12 @@ TEST_F(Profile, WriteFailingHalfWayLeavesTheOldFile) {
     const std::string old = "[Param]\nK=" + std::string(5000, 'o') + "\n";
     WriteIni(old);
     const int code = RunChild([&] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{4096, 4096};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        try {
-            WritePrivateProfileString("Param", "K", std::string(6000, 'n'), Ini);
-        } catch (const EIniFileException& e) {
-            return e.Message() == "Unable to write to Tavimo.ini" ? 0 : 2;
-        }
-        return 1;
+        LimitFileSize(4096);
+        return FailsWithTheWriteError(
+            [] { WritePrivateProfileString("Param", "K", std::string(6000, 'n'), Ini); });
     });
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(ReadFile(IniPath()), old);
-    EXPECT_EQ(std::distance(fs::directory_iterator(ConfigDir()), {}), 1);
+    ExpectOnlyTheOldFile(old);
 }
 
 // A directory the user may not write to. Root writes anywhere, so the child
@@ -219,12 +212,8 @@ TEST_F(Profile, LockHeldByAnotherUserFailsTheWriteInBoundedTime) {
     ASSERT_TRUE(holder.Held());
     const int code =
         testing::WaitChildFor(testing::StartChild([] {
-                                  try {
-                                      WritePrivateProfileString("Param", "K", "new", Ini);
-                                  } catch (const EIniFileException& e) {
-                                      return e.Message() == "Unable to write to Tavimo.ini" ? 0 : 2;
-                                  }
-                                  return 1;
+                                  return FailsWithTheWriteError(
+                                      [] { WritePrivateProfileString("Param", "K", "new", Ini); });
                               }),
                               ProfileLockLimit * 10);
     EXPECT_EQ(code, 0) << "-1: the write was still waiting for the lock";

@@ -3,11 +3,13 @@
 // ($XDG_CONFIG_HOME), restores the environment afterwards and removes the
 // directory tree, and a few helpers for files and child processes.
 
+#include "platform/profile/private_profile.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +17,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,6 +40,26 @@ inline unsigned ModeOf(const fs::path& path) {
     struct stat st {};
     EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
     return st.st_mode & 07777;
+}
+
+// Caps the size of every file this process writes at `bytes`: a write beyond
+// it then fails as on a full disk, instead of ending the process.
+inline void LimitFileSize(rlim_t bytes) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{bytes, bytes};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+// A child's verdict on a write to the settings file that must fail: 0 when
+// `write` raised the file's write error, 2 when it raised another, 1 when it
+// went through.
+inline int FailsWithTheWriteError(const std::function<void()>& write) {
+    try {
+        write();
+    } catch (const EIniFileException& e) {
+        return e.Message() == "Unable to write to Tavimo.ini" ? 0 : 2;
+    }
+    return 1;
 }
 
 class TempConfigDir : public ::testing::Test {
@@ -63,6 +86,13 @@ protected:
     const fs::path& ConfigDir() const { return config_; }
     const fs::path& Root() const { return root_->Path(); }
     fs::path IniPath() const { return config_ / "Tavimo.ini"; }
+
+    // The settings file still holds `old`, and no temporary file of a failed
+    // write was left beside it.
+    void ExpectOnlyTheOldFile(const std::string& old) {
+        EXPECT_EQ(ReadFile(IniPath()), old);
+        EXPECT_EQ(std::distance(fs::directory_iterator(ConfigDir()), {}), 1);
+    }
 
     void WriteIni(std::string_view text) {
         fs::create_directories(config_);

@@ -1,10 +1,10 @@
 #include "platform/forms/icon_sizes.h"
 #include "platform/forms/svg_icon.h"
+#include "support/temp_dir.h"
 
 #include <QFile>
 #include <QImage>
 #include <QPixmap>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -21,13 +21,12 @@ const char* const kPicture =
 class IconUpToTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        path_ = dir_.filePath(QStringLiteral("picture.svg"));
+        path_ = QString::fromStdString((dir_ / "picture.svg").string());
         QFile file(path_);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(kPicture);
     }
-    QTemporaryDir dir_;
+    const tavimo::testing::TempDir dir_{"tavimo-icons"};
     QString path_;
 };
 

@@ -2,8 +2,8 @@
 
 #include "framework/u_error/error_log.h"
 #include "framework/u_error/u_error.h"
-#include "platform/core/scripted_dialogs.h"
 #include "scratch_dir.h"
+#include "support/scripted_dialogs.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -4,10 +4,10 @@
 
 #include "framework/u_error/error_log.h"
 #include "framework/u_error/u_error.h"
-#include "platform/core/scripted_dialogs.h"
 #include "scratch_dir.h"
 #include "support/child_process.h"
 #include "support/other_user.h"
+#include "support/scripted_dialogs.h"
 
 #include <atomic>
 #include <csignal>

@@ -5,8 +5,8 @@
 #include "framework/u_error/error_log.h"
 #include "framework/u_error/u_error.h"
 #include "platform/core/application.h"
-#include "platform/core/scripted_dialogs.h"
 #include "scratch_dir.h"
+#include "support/scripted_dialogs.h"
 
 #include <array>
 #include <cstring>

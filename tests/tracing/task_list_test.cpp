@@ -5,8 +5,8 @@
 #include "framework/u_error/error_log.h"
 #include "framework/u_taskl/u_taskl.h"
 #include "listed_snapshots.h"
-#include "platform/core/scripted_dialogs.h"
 #include "scratch_dir.h"
+#include "support/scripted_dialogs.h"
 
 #include <cstring>
 

@@ -7,7 +7,7 @@
 #include "converter/state/conversion_state.h"
 #include "numtext/decimal_char.h"
 #include "platform/core/application.h"
-#include "platform/core/scripted_dialogs.h"
+#include "support/scripted_dialogs.h"
 #include "ui_euro.h"
 
 #include <QAbstractItemView>

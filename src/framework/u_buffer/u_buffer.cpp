@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <new>
+#include <optional>
 
 namespace tavimo {
 
@@ -177,15 +178,8 @@ void TOBuffer::Pinit(std::uint8_t Trace_, std::uint8_t TraceAll_, std::uint8_t E
         PtGlobalMem_ = LocalHeader_.get();
         ViewSize_ = sizeof(TGlobalMem);
         std::byte* base = Base();
-        At<std::uint8_t>(base, OffMode).store(static_cast<std::uint8_t>(Mode), Relaxed);
-        At<std::uint8_t>(base, OffSubscribers).store(0, Relaxed);
+        LayOutHeader(base);
         At<UWord>(base, OffBootCount).store(Count, Relaxed);
-        At<UWord>(base, OffSlotCount).store(Count, Relaxed);
-        At<UWord>(base, OffScanCount).store(Count, Relaxed);
-        At<UWord>(base, OffItemSize).store(ItemSize, Relaxed);
-        At<std::int32_t>(base, OffTotalSize).store(TotalSize, Relaxed);
-        At<UWord>(base, OffUsedCount).store(0, Relaxed);
-        ClearSlots(base);
         for (UWord i = 0; i < Count; ++i) {
             try {
                 LocalItems_.push_back(std::make_unique<std::byte[]>(ItemSize));
@@ -200,6 +194,17 @@ void TOBuffer::Pinit(std::uint8_t Trace_, std::uint8_t TraceAll_, std::uint8_t E
     }
     PAfterInit();
     Report(ErrSuccess);
+}
+
+void TOBuffer::LayOutHeader(std::byte* base) const noexcept {
+    At<std::uint8_t>(base, OffMode).store(static_cast<std::uint8_t>(Mode), Relaxed);
+    At<std::uint8_t>(base, OffSubscribers).store(0, Relaxed);
+    At<UWord>(base, OffSlotCount).store(Count, Relaxed);
+    At<UWord>(base, OffScanCount).store(Count, Relaxed);
+    At<UWord>(base, OffItemSize).store(ItemSize, Relaxed);
+    At<std::int32_t>(base, OffTotalSize).store(TotalSize, Relaxed);
+    At<UWord>(base, OffUsedCount).store(0, Relaxed);
+    ClearSlots(base);
 }
 
 TPError TOBuffer::FAlloc(void* Pt, std::size_t ViewSize) {
@@ -218,14 +223,7 @@ TPError TOBuffer::FAlloc(void* Pt, std::size_t ViewSize) {
     ViewSize_ = ViewSize;
     Capacity_ = Count;
     std::byte* base = Base();
-    At<std::uint8_t>(base, OffMode).store(static_cast<std::uint8_t>(Mode), Relaxed);
-    At<std::uint8_t>(base, OffSubscribers).store(0, Relaxed);
-    At<UWord>(base, OffSlotCount).store(Count, Relaxed);
-    At<UWord>(base, OffScanCount).store(Count, Relaxed);
-    At<UWord>(base, OffItemSize).store(ItemSize, Relaxed);
-    At<std::int32_t>(base, OffTotalSize).store(TotalSize, Relaxed);
-    At<UWord>(base, OffUsedCount).store(0, Relaxed);
-    ClearSlots(base);
+    LayOutHeader(base);
     for (UWord i = 0; i < Count; ++i) {
         auto offset = static_cast<std::uint32_t>(SharedExtent(i, ItemSize));
         At<std::uint32_t>(base, SlotOffset(i)).store(offset, Relaxed);
@@ -350,59 +348,61 @@ UWord TOBuffer::NoSlot(std::byte*& Item) noexcept {
     return 0;
 }
 
-TPError TOBuffer::FSendItem(UWord Id) {
-    TracePath.Assign(TraceSend);
+template <class Refusal, class Next>
+TErrorCode TOBuffer::ChangeSlotState(UWord Id, std::size_t countOffset, Refusal refusal,
+                                     Next next) {
     if (!HeaderUsable()) {
-        return Report(ErrNoMemory);
+        return ErrNoMemory;
     }
-    std::byte* base = Base();
-    if (Id >= Bound(OffSlotCount)) {
-        return Report(ErrItemOutOfRange);
+    if (Id >= Bound(countOffset)) {
+        return ErrItemOutOfRange;
     }
-    auto state = At<std::uint16_t>(base, StateOffset(Id));
+    auto state = At<std::uint16_t>(Base(), StateOffset(Id));
     std::uint16_t seen = state.load(Acquire);
     for (;;) {
         if (!InUse(seen)) {
-            return Report(ErrItemNotReserved);
+            return ErrItemNotReserved;
         }
-        if (SentByte(seen) == 1) {
-            return Report(ErrItemAlreadySent);
+        if (const std::optional<TErrorCode> refused = refusal(seen)) {
+            return *refused;
         }
-        if (At<std::uint32_t>(base, SlotOffset(Id)).load(Relaxed) == 0) {
-            return Report(ErrNoMemory);
-        }
-        // Release: the item's bytes, written before, are complete for whoever
-        // sees the mark.
-        auto sent = static_cast<std::uint16_t>((seen & InUseBits) | (1U << SentShift));
-        if (state.compare_exchange_weak(seen, sent, AcqRel, Acquire)) {
-            return Report(ErrSuccess);
+        if (state.compare_exchange_weak(seen, next(seen), AcqRel, Acquire)) {
+            return ErrSuccess;
         }
     }
 }
 
+TPError TOBuffer::FSendItem(UWord Id) {
+    TracePath.Assign(TraceSend);
+    const auto refusal = [&](std::uint16_t seen) -> std::optional<TErrorCode> {
+        if (SentByte(seen) == 1) {
+            return ErrItemAlreadySent;
+        }
+        if (At<std::uint32_t>(Base(), SlotOffset(Id)).load(Relaxed) == 0) {
+            return ErrNoMemory;
+        }
+        return std::nullopt;
+    };
+    // Release: the item's bytes, written before, are complete for whoever
+    // sees the mark.
+    const auto markSent = [](std::uint16_t seen) {
+        return static_cast<std::uint16_t>((seen & InUseBits) | (1U << SentShift));
+    };
+    return Report(ChangeSlotState(Id, OffSlotCount, refusal, markSent));
+}
+
 TPError TOBuffer::FKillItem(UWord Id) {
     TracePath.Assign(TraceKill);
-    if (!HeaderUsable()) {
-        return Report(ErrNoMemory);
+    const auto noRefusal = [](std::uint16_t) -> std::optional<TErrorCode> { return std::nullopt; };
+    // Clearing InUse and Sent in one step: of two processes freeing the same
+    // slot only one succeeds, and a slot never comes free with a stale Sent
+    // mark.
+    const auto free = [](std::uint16_t) -> std::uint16_t { return 0; };
+    const TErrorCode outcome = ChangeSlotState(Id, OffScanCount, noRefusal, free);
+    if (outcome == ErrSuccess) {
+        At<UWord>(Base(), OffUsedCount).fetch_sub(1, Relaxed);
     }
-    std::byte* base = Base();
-    if (Id >= Bound(OffScanCount)) {
-        return Report(ErrItemOutOfRange);
-    }
-    auto state = At<std::uint16_t>(base, StateOffset(Id));
-    std::uint16_t seen = state.load(Acquire);
-    for (;;) {
-        if (!InUse(seen)) {
-            return Report(ErrItemNotReserved);
-        }
-        // Clearing InUse and Sent in one step: of two processes freeing the
-        // same slot only one succeeds, and a slot never comes free with a
-        // stale Sent mark.
-        if (state.compare_exchange_weak(seen, 0, AcqRel, Acquire)) {
-            At<UWord>(base, OffUsedCount).fetch_sub(1, Relaxed);
-            return Report(ErrSuccess);
-        }
-    }
+    return Report(outcome);
 }
 
 void TOBuffer::PKillAll() {

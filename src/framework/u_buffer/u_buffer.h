@@ -139,6 +139,16 @@ private:
     static UWord NoSlot(std::byte*& Item) noexcept;
     void Detach() noexcept;
     TPError Report(TErrorCode outcome, const char* text = "");
+    // Writes a fresh header for Count items of ItemSize at `base`: the mode,
+    // no subscribers, the counts and sizes, every slot free. The item
+    // offsets and the ready mark are the caller's.
+    void LayOutHeader(std::byte* base) const noexcept;
+    // Moves slot Id's state word from `seen` to `next(seen)` in one atomic
+    // step, once the header is usable, Id lies below the count stored at
+    // countOffset, the slot is in use and `refusal(seen)` gives no outcome.
+    // Gives ErrSuccess or the outcome that stopped it.
+    template <class Refusal, class Next>
+    TErrorCode ChangeSlotState(UWord Id, std::size_t countOffset, Refusal refusal, Next next);
 
     // Bytes of the attached block that the buffer may touch; 0 until a
     // header has been laid out, allocated or checked.

@@ -1,5 +1,6 @@
 #include "framework/u_msg/u_msg.h"
 
+#include "framework/u_error/error_codes.h"
 #include "framework/u_msg/error_msg.h"
 #include "framework/u_taskl/task_list.h"
 #include "framework/u_taskl/u_taskl.h"
@@ -149,7 +150,7 @@ bool TCGestMsg::AttachSender(const std::string& name, std::int32_t size) {
     if (!view) {
         return false;
     }
-    if (Buffer_.FSubscribe(view.Data(), view.Size())->Code != 0) {
+    if (Buffer_.FSubscribe(view.Data(), view.Size())->Code != ErrSuccess.Code) {
         Buffer_.PLeave();
         return false;
     }
@@ -204,7 +205,7 @@ bool TCGestMsg::FSendSlot() {
         return false;
     }
     const UWord id = HeldSlotId;
-    const bool sent = Buffer_.FSendItem(id)->Code == 0;
+    const bool sent = Buffer_.FSendItem(id)->Code == ErrSuccess.Code;
     SlotHeld = false;
     if (sent) {
         if (PostThreadMessageA(ReceiverThread, ItemSent, id, ChannelId)) {
@@ -215,7 +216,9 @@ bool TCGestMsg::FSendSlot() {
         // the item. Take it back (this sender still holds the slot's lock, so
         // it is still this item), unless the receiver took it meanwhile.
         // Either way the link is dropped; the next offer links again.
-        const bool receiverHasIt = Buffer_.FKillItem(id)->Code == 10;
+        // The receiver took it when the slot is no longer reserved: any
+        // outcome of the "does not fit the item states" family says so.
+        const bool receiverHasIt = Buffer_.FKillItem(id)->Code == ErrItemNotReserved.Code;
         DetachSender();
         return receiverHasIt;
     }
@@ -259,7 +262,7 @@ bool TakeSentItem(TCGestMsg& receiver, UWord slotId, std::byte* item) {
     std::memcpy(item, source, buffer.ItemSize);
     // The sender may have taken the item back at the same moment (its post
     // failed): then the record is its, and the copy is dropped.
-    return buffer.FKillItem(slotId)->Code == 0;
+    return buffer.FKillItem(slotId)->Code == ErrSuccess.Code;
 }
 
 } // namespace tavimo
