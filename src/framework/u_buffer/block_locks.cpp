@@ -1,34 +1,22 @@
 #include "framework/u_buffer/block_locks.h"
 
-#include <cerrno>
-#include <fcntl.h>
+#include "platform/filemap/byte_locks.h"
+
+#include <cstdint>
 
 namespace tavimo {
 namespace {
 
-constexpr off_t ReceiverLock = off_t{1} << 40;
+constexpr std::int64_t ReceiverLock = std::int64_t{1} << 40;
 
-off_t SlotLock(UWord id) noexcept {
+std::int64_t SlotLock(UWord id) noexcept {
     return ReceiverLock + 1 + id;
-}
-
-bool Lock(int fd, short type, off_t at) noexcept {
-    struct flock lock {};
-    lock.l_type = type;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = at;
-    lock.l_len = 1;
-    int rc = 0;
-    do {
-        rc = ::fcntl(fd, F_OFD_SETLK, &lock);
-    } while (rc != 0 && errno == EINTR);
-    return rc == 0;
 }
 
 } // namespace
 
 bool HoldBlockAsReceiver(int fd) noexcept {
-    return fd >= 0 && Lock(fd, F_WRLCK, ReceiverLock);
+    return LockByte(fd, ReceiverLock);
 }
 
 SlotOwners::~SlotOwners() {
@@ -44,7 +32,7 @@ bool SlotOwners::Hold(UWord id) noexcept {
     if (held_.test(id)) {
         return true;
     }
-    if (!Lock(fd_, F_WRLCK, SlotLock(id))) {
+    if (!LockByte(fd_, SlotLock(id))) {
         return false;
     }
     held_.set(id);
@@ -55,7 +43,7 @@ void SlotOwners::Release(UWord id) noexcept {
     if (!Holds(id)) {
         return;
     }
-    Lock(fd_, F_UNLCK, SlotLock(id));
+    UnlockByte(fd_, SlotLock(id));
     held_.reset(id);
 }
 

@@ -42,9 +42,9 @@
 
 #include "framework/u_buffer/block_locks.h"
 #include "framework/u_buffer/global_mem.h"
-#include "framework/u_buffer/view_guard.h"
 #include "framework/u_error/error_codes.h"
 #include "framework/u_error/error_record.h"
+#include "platform/filemap/view_guard.h"
 
 #include <cstddef>
 #include <cstdint>

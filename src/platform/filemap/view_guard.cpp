@@ -1,4 +1,4 @@
-#include "framework/u_buffer/view_guard.h"
+#include "platform/filemap/view_guard.h"
 
 #include <array>
 #include <atomic>

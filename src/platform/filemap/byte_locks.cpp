@@ -1,0 +1,34 @@
+#include "platform/filemap/byte_locks.h"
+
+#include <cerrno>
+#include <fcntl.h>
+
+namespace tavimo {
+namespace {
+
+bool SetLock(int fd, short type, std::int64_t at) noexcept {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = static_cast<off_t>(at);
+    lock.l_len = 1;
+    int rc = 0;
+    do {
+        rc = ::fcntl(fd, F_OFD_SETLK, &lock);
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0;
+}
+
+} // namespace
+
+bool LockByte(int fd, std::int64_t at) noexcept {
+    return fd >= 0 && SetLock(fd, F_WRLCK, at);
+}
+
+void UnlockByte(int fd, std::int64_t at) noexcept {
+    if (fd >= 0) {
+        SetLock(fd, F_UNLCK, at);
+    }
+}
+
+} // namespace tavimo

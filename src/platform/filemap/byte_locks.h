@@ -1,0 +1,21 @@
+#pragma once
+
+// Open-file-description record locks (F_OFD_SETLK) on single bytes of an open
+// file. The kernel drops them when the last descriptor of that open file
+// description closes, however the process ends, so a live peer can tell from
+// a lock whether its holder is still there. A lock may lie far behind the end
+// of the file: it then guards no byte anybody reads.
+
+#include <cstdint>
+
+namespace tavimo {
+
+// Takes an exclusive lock on byte `at` of the file open at `fd`, without
+// waiting: false when another open file description holds it (or the
+// descriptor takes no locks).
+bool LockByte(int fd, std::int64_t at) noexcept;
+
+// Gives the lock on byte `at` back (nothing when it was not held).
+void UnlockByte(int fd, std::int64_t at) noexcept;
+
+} // namespace tavimo
