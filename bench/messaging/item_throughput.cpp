@@ -10,7 +10,7 @@
 #include "framework/u_msg/error_msg.h"
 #include "framework/u_msg/u_msg.h"
 #include "framework/u_taskl/u_taskl.h"
-#include "platform/core/message_box.h"
+#include "platform/os/message_box.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "numtext/decimal_char.h"
 
-#include "platform/core/regional_settings.h"
+#include "platform/text/regional_settings.h"
 
 namespace tavimo {
 

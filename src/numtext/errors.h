@@ -1,7 +1,7 @@
 #pragma once
 // The two error kinds of number text and arithmetic.
 
-#include "platform/core/exception.h"
+#include "platform/text/exception.h"
 
 namespace tavimo {
 

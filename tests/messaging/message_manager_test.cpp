@@ -6,7 +6,7 @@
 #include "framework/u_error/u_error.h"
 #include "framework/u_msg/error_msg.h"
 #include "framework/u_msg/u_msg.h"
-#include "platform/core/application.h"
+#include "platform/os/application.h"
 #include "tests/messaging/scenario.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_dir.h"

@@ -1,7 +1,7 @@
 // Thread messages between real processes: delivery, capacity, a gone target
 // and a poster of another user.
 
-#include "platform/core/exception.h"
+#include "platform/text/exception.h"
 #include "platform/threadmsg/thread_messages.h"
 #include "platform/threadmsg/user_runtime_dir.h"
 #include "tests/support/child_process.h"

@@ -1,7 +1,7 @@
 // The POSIX helpers: whole writes that report a full device, and a lock that
 // gives up after its time limit instead of waiting for its holder.
 
-#include "platform/core/posix_io.h"
+#include "platform/os/posix_io.h"
 #include "support/temp_dir.h"
 
 #include <fcntl.h>

@@ -3,7 +3,7 @@
 // confirmations from a queue. A confirmation without a queued answer throws,
 // so a test that did not expect a prompt fails at once instead of hanging.
 
-#include "platform/core/message_box.h"
+#include "platform/os/message_box.h"
 
 #include <deque>
 #include <stdexcept>

@@ -3,8 +3,8 @@
 // ids belong to the programs it names.
 
 #include "framework/u_taskl/u_taskl.h"
-#include "platform/core/application.h"
-#include "platform/core/win1252.h"
+#include "platform/os/application.h"
+#include "platform/text/win1252.h"
 #include "platform/toolhelp/toolhelp.h"
 
 #include <atomic>

@@ -4,7 +4,7 @@
 
 #include "framework/u_error/error_log.h"
 #include "framework/u_error/u_error.h"
-#include "platform/core/application.h"
+#include "platform/os/application.h"
 #include "scratch_dir.h"
 #include "support/scripted_dialogs.h"
 

@@ -3,9 +3,9 @@
 
 #include "window_fixture.h"
 
-#include "platform/core/application.h"
 #include "platform/forms/data_files.h"
 #include "platform/forms/qt_dialogs.h"
+#include "platform/os/application.h"
 
 #include <QAbstractButton>
 #include <QApplication>

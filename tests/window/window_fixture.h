@@ -6,7 +6,7 @@
 #include "converter/main/euro.h"
 #include "converter/state/conversion_state.h"
 #include "numtext/decimal_char.h"
-#include "platform/core/application.h"
+#include "platform/os/application.h"
 #include "support/scripted_dialogs.h"
 #include "ui_euro.h"
 

@@ -10,9 +10,9 @@
 #include "numtext/decimal_char.h"
 #include "numtext/number_text.h"
 #include "numtext/real48.h"
-#include "platform/core/exception.h"
-#include "platform/core/message_box.h"
-#include "platform/core/win1252.h"
+#include "platform/os/message_box.h"
+#include "platform/text/exception.h"
+#include "platform/text/win1252.h"
 
 #include <cstdio>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "errlog_format.h"
 
 #include "framework/u_error/error_codes.h"
-#include "platform/core/win1252.h"
+#include "platform/text/win1252.h"
 
 #include <cstdio>
 #include <string_view>

@@ -3,7 +3,7 @@
 // as a Real48, or refused as a whole with one message.
 
 #include "numtext/real48.h"
-#include "platform/core/exception.h"
+#include "platform/text/exception.h"
 
 #include <string_view>
 

@@ -9,13 +9,13 @@
 #include "converter/state/conversion_state.h"
 #include "numtext/errors.h"
 #include "numtext/number_text.h"
-#include "platform/core/application.h"
-#include "platform/core/message_box.h"
 #include "platform/forms/form_events.h"
 #include "platform/forms/guarded.h"
 #include "platform/forms/help.h"
 #include "platform/forms/qt_text.h"
 #include "platform/forms/shell.h"
+#include "platform/os/application.h"
+#include "platform/os/message_box.h"
 
 #include <QMetaObject>
 

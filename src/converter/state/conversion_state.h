@@ -3,7 +3,7 @@
 // touched only by the GUI thread.
 
 #include "numtext/real48.h"
-#include "platform/core/short_string.h"
+#include "platform/text/short_string.h"
 
 #include <array>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "framework/u_error/error_log.h"
 
-#include "platform/core/message_box.h"
-#include "platform/core/record_file.h"
-#include "platform/core/win1252.h"
+#include "platform/os/message_box.h"
+#include "platform/os/record_file.h"
+#include "platform/text/win1252.h"
 
 namespace tavimo {
 namespace {

@@ -2,8 +2,8 @@
 
 #include "framework/u_error/error_channel.h"
 #include "framework/u_error/error_log.h"
-#include "platform/core/application.h"
-#include "platform/core/win1252.h"
+#include "platform/os/application.h"
+#include "platform/text/win1252.h"
 
 #include <atomic>
 #include <cstring>

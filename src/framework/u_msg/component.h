@@ -4,7 +4,7 @@
 // when it is released itself; a component without owner lives until its
 // holder releases it.
 
-#include "platform/core/short_string.h"
+#include "platform/text/short_string.h"
 
 #include <algorithm>
 #include <vector>

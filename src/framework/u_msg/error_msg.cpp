@@ -1,7 +1,7 @@
 #include "framework/u_msg/error_msg.h"
 
 #include "framework/u_error/u_error.h"
-#include "platform/core/message_box.h"
+#include "platform/os/message_box.h"
 
 namespace tavimo {
 

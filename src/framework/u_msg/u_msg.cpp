@@ -4,8 +4,8 @@
 #include "framework/u_msg/error_msg.h"
 #include "framework/u_taskl/task_list.h"
 #include "framework/u_taskl/u_taskl.h"
-#include "platform/core/application.h"
-#include "platform/core/message_box.h"
+#include "platform/os/application.h"
+#include "platform/os/message_box.h"
 
 #include <cstring>
 #include <string>

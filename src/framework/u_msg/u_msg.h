@@ -28,8 +28,8 @@
 #include "framework/u_buffer/u_buffer.h"
 #include "framework/u_msg/component.h"
 #include "platform/automation/automation.h"
-#include "platform/core/short_string.h"
 #include "platform/filemap/file_mapping.h"
+#include "platform/text/short_string.h"
 #include "platform/threadmsg/thread_messages.h"
 
 #include <cstddef>

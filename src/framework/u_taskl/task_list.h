@@ -6,7 +6,7 @@
 // the list's own error record.
 
 #include "framework/u_error/u_error.h"
-#include "platform/core/short_string.h"
+#include "platform/text/short_string.h"
 #include "platform/toolhelp/toolhelp.h"
 
 #include <array>

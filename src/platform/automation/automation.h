@@ -4,7 +4,7 @@
 // Classes are registered in this process under their identifier; the name
 // server "TPalixond" is registered here from the start.
 
-#include "platform/core/exception.h"
+#include "platform/text/exception.h"
 
 #include <cstdint>
 #include <functional>

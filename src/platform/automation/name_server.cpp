@@ -1,6 +1,6 @@
 #include "platform/automation/name_server.h"
 
-#include "platform/core/posix_io.h"
+#include "platform/os/posix_io.h"
 #include "platform/threadmsg/user_runtime_dir.h"
 #include "platform/toolhelp/process_stamp.h"
 

@@ -1,6 +1,6 @@
 #include "platform/filemap/file_mapping.h"
 
-#include "platform/core/posix_io.h"
+#include "platform/os/posix_io.h"
 #include "platform/threadmsg/runtime_lock.h"
 
 #include <cerrno>

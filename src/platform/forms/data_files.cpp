@@ -1,6 +1,6 @@
 #include "platform/forms/data_files.h"
 
-#include "platform/core/application.h"
+#include "platform/os/application.h"
 
 #include <filesystem>
 #include <system_error>

@@ -33,8 +33,8 @@
 //   control; the second click of a double click is none (for buttons: their
 //   click, which a double click gives twice).
 
-#include "platform/core/short_string.h"
 #include "platform/forms/form.h"
+#include "platform/text/short_string.h"
 
 #include <QComboBox>
 #include <QLabel>

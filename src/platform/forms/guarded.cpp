@@ -1,7 +1,7 @@
 #include "platform/forms/guarded.h"
 
-#include "platform/core/exception.h"
-#include "platform/core/message_box.h"
+#include "platform/os/message_box.h"
+#include "platform/text/exception.h"
 
 #include <cstdio>
 #include <exception>

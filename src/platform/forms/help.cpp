@@ -1,8 +1,8 @@
 #include "platform/forms/help.h"
 
-#include "platform/core/message_box.h"
 #include "platform/forms/data_files.h"
 #include "platform/forms/qt_text.h"
+#include "platform/os/message_box.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "platform/forms/qt_dialogs.h"
 
-#include "platform/core/application.h"
 #include "platform/forms/qt_text.h"
+#include "platform/os/application.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

@@ -2,7 +2,7 @@
 // The message boxes of the running program, as Qt dialogs. Constructing one
 // installs it (SetDialogs); destroying it puts the previous one back.
 
-#include "platform/core/message_box.h"
+#include "platform/os/message_box.h"
 
 namespace tavimo {
 

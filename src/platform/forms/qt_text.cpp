@@ -1,6 +1,6 @@
 #include "platform/forms/qt_text.h"
 
-#include "platform/core/win1252.h"
+#include "platform/text/win1252.h"
 
 namespace tavimo {
 

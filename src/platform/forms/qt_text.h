@@ -2,7 +2,7 @@
 // Texts cross between the program (Windows-1252 bytes) and Qt (UTF-16) only
 // here, so that every label, caption and field keeps the program's code page.
 
-#include "platform/core/short_string.h"
+#include "platform/text/short_string.h"
 
 #include <QString>
 

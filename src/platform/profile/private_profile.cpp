@@ -1,6 +1,6 @@
 #include "platform/profile/private_profile.h"
 
-#include "platform/core/posix_io.h"
+#include "platform/os/posix_io.h"
 #include "platform/profile/ini_text.h"
 
 #include <algorithm>

@@ -30,7 +30,7 @@
 // Reading and writing take time in proportion to the file's size and memory of
 // a few times its size, however many lines it has.
 
-#include "platform/core/exception.h"
+#include "platform/text/exception.h"
 
 #include <chrono>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "platform/threadmsg/runtime_lock.h"
 
-#include "platform/core/posix_io.h"
+#include "platform/os/posix_io.h"
 #include "platform/threadmsg/user_runtime_dir.h"
 
 #include <cerrno>

@@ -1,8 +1,8 @@
 #include "platform/threadmsg/thread_messages.h"
 
-#include "platform/core/exception.h"
-#include "platform/core/message_box.h"
-#include "platform/core/posix_io.h"
+#include "platform/os/message_box.h"
+#include "platform/os/posix_io.h"
+#include "platform/text/exception.h"
 #include "platform/threadmsg/runtime_lock.h"
 #include "platform/threadmsg/user_runtime_dir.h"
 

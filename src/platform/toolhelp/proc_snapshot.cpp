@@ -1,6 +1,6 @@
 // Tool-help snapshots read from /proc. See toolhelp.h for the snapshot order.
 
-#include "platform/core/win1252.h"
+#include "platform/text/win1252.h"
 #include "platform/toolhelp/toolhelp.h"
 
 #include <cerrno>

@@ -3,7 +3,7 @@
 // running program" (its title, its executable, its help file). The message
 // loop and the message hook live with the thread-message service.
 
-#include "platform/core/short_string.h"
+#include "platform/text/short_string.h"
 
 #include <string>
 

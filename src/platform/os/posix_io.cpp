@@ -1,4 +1,4 @@
-#include "platform/core/posix_io.h"
+#include "platform/os/posix_io.h"
 
 #include <algorithm>
 #include <sys/file.h>

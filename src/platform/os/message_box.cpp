@@ -1,7 +1,7 @@
-#include "platform/core/message_box.h"
+#include "platform/os/message_box.h"
 
-#include "platform/core/application.h"
-#include "platform/core/win1252.h"
+#include "platform/os/application.h"
+#include "platform/text/win1252.h"
 
 #include <cstdio>
 

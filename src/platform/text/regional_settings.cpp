@@ -1,4 +1,4 @@
-#include "platform/core/regional_settings.h"
+#include "platform/text/regional_settings.h"
 
 #include <clocale>
 #include <langinfo.h>

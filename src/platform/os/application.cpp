@@ -1,4 +1,4 @@
-#include "platform/core/application.h"
+#include "platform/os/application.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,4 +1,4 @@
-#include "platform/core/win1252.h"
+#include "platform/text/win1252.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "platform/core/record_file.h"
+#include "platform/os/record_file.h"
 
-#include "platform/core/posix_io.h"
+#include "platform/os/posix_io.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

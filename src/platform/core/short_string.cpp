@@ -1,1 +1,0 @@
-#include "platform/core/short_string.h"

@@ -1,0 +1,1 @@
+#include "platform/text/short_string.h"
