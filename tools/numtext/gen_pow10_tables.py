@@ -9,7 +9,8 @@ needs, computed exactly with Python's integers.
 * ScaleFactors: T(j), 10^j rounded to the nearest extended value (64-bit
   significand, ties to even), for the three scaling steps of ParseReal.
 
-Usage: gen_pow10_tables.py > src/numtext/pow10_tables.h
+Usage: gen_pow10_tables.py > src/numtext/pow10_tables.h && clang-format -i src/numtext/pow10_tables.h
+(tests/numtext/check_pow10_tables.py checks that the two agree.)
 """
 
 HI_MIN, HI_MAX = -160, 160
