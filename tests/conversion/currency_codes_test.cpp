@@ -45,6 +45,15 @@ TEST(CurrencyCodes, EachCodeNamesItsCurrency) {
     }
 }
 
+// The start-up currency is a row of the table, with that row's rate: the
+// defaults and the table are kept apart and must not drift.
+TEST(CurrencyCodes, DefaultMainCurrencyIsAFoundingRowWithItsRate) {
+    const std::optional<CurrencySide> side = FindCurrency(DefaultMainLabel);
+    ASSERT_TRUE(side.has_value()) << DefaultMainLabel;
+    EXPECT_FALSE(side->IsEuro);
+    EXPECT_EQ(side->Rate, ExtendedToReal48(DefaultMainRate));
+}
+
 TEST(CurrencyCodes, TheEuroAndUnknownNames) {
     for (const char* euro : {"EUR", "eur", "Euro", "EUROS"}) {
         const std::optional<CurrencySide> side = FindCurrency(euro);

@@ -3,6 +3,7 @@
 
 #include "window_fixture.h"
 
+#include "converter/conversion/amount_format.h"
 #include "converter/globale/globale.h"
 #include "numtext/number_text.h"
 #include "platform/forms/help.h"
@@ -75,6 +76,13 @@ TEST_F(WindowTest, FirstActivationShowsStateGermanCaptionsAndLists) {
     if (const char* path = std::getenv("TAVIMO_WINDOW_PICTURE")) {
         ASSERT_TRUE(euro->form().grab().save(QString::fromLocal8Bit(path)));
     }
+}
+
+// The window description sets the decimals box's range; the amount format
+// takes the same range.
+TEST_F(WindowTest, DecimalsBoxOffersTheRangeOfTheAmountFormat) {
+    EXPECT_EQ(ui().SpinEdArrondi->minimum(), MinAmountDecimals);
+    EXPECT_EQ(ui().SpinEdArrondi->maximum(), MaxAmountDecimals);
 }
 
 TEST_F(WindowTest, LabelsFitTheirGermanTextAndStayInsideTheWindow) {

@@ -26,11 +26,6 @@ constexpr const char* KeyDestLabel = "LabelDevDest";
 constexpr const char* KeyMainRate = "FFTaux";
 constexpr const char* KeyDestRate = "DevDestTaux";
 
-constexpr const char* DefaultMainLabel = "Deutsche Mark";
-constexpr const char* DefaultDestLabel = "ZIEL - W\xC4HRUNG";
-constexpr Extended DefaultMainRate = 1.95583L;
-constexpr Extended DefaultDestRate = 0.0L;
-
 std::vector<std::string>& Notices() {
     static std::vector<std::string> notices;
     return notices;

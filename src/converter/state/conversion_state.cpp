@@ -37,11 +37,10 @@ const TCurrencyTable& FoundingCurrencies() {
 }
 
 void SetConversionDefaults() {
-    ConversionState.MainLabel = "Deutsche Mark";
-    ConversionState.DestLabel = "ZIEL - W\xC4"
-                                "HRUNG"; // Windows-1252 A umlaut
-    ConversionState.MainRate = FoundingCurrencies()[2].Rate;
-    ConversionState.DestRate = Real48{};
+    ConversionState.MainLabel = DefaultMainLabel;
+    ConversionState.DestLabel = DefaultDestLabel;
+    ConversionState.MainRate = ExtendedToReal48(DefaultMainRate);
+    ConversionState.DestRate = ExtendedToReal48(DefaultDestRate);
 }
 
 } // namespace tavimo

@@ -2,11 +2,13 @@
 // The converter's shared state and its fixed currency table. Process-wide,
 // touched only by the GUI thread.
 
+#include "numtext/extended.h"
 #include "numtext/real48.h"
 #include "platform/text/short_string.h"
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace tavimo {
 
@@ -36,7 +38,15 @@ extern TCurrencyTable CurrencyTable;
 // LoadCurrencyTable writes them into CurrencyTable.
 const TCurrencyTable& FoundingCurrencies();
 
-// The values of the four labels and rates before the settings file is read.
+// The values of the four labels and rates before the settings file is read,
+// and when a key of it is missing: the Deutsche Mark (its founding rate) as
+// main currency, no destination chosen yet. Texts are Windows-1252.
+inline constexpr std::string_view DefaultMainLabel = "Deutsche Mark";
+inline constexpr std::string_view DefaultDestLabel = "ZIEL - W\xC4HRUNG";
+inline constexpr Extended DefaultMainRate = 1.95583L;
+inline constexpr Extended DefaultDestRate = 0.0L;
+
+// Sets ConversionState to the values above.
 void SetConversionDefaults();
 
 } // namespace tavimo
