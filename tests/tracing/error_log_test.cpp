@@ -208,6 +208,42 @@ TEST_F(ErrorLogTest, AnotherUsersLinkOrFileAtTheLogsNameIsNotWrittenTo) {
     }
 }
 
+// A hard link at the log's name to another file of the user's (which anyone
+// may make where fs.protected_hardlinks is off, and which O_NOFOLLOW does not
+// see) does not take the record, and the file is left as it was.
+TEST_F(ErrorLogTest, AFileWithAnotherNameIsNotWrittenTo) {
+    const std::vector<unsigned char> mine(100, 'm');
+    WriteBytes("mine.txt", mine);
+    ASSERT_EQ(::link("mine.txt", "CALC.LOG"), 0) << std::strerror(errno);
+    EXPECT_FALSE(WriteErrorLog(Record("CALC.EXE", 8, "secret")));
+    EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{std::string(LogCreateFailedMessage)});
+    EXPECT_EQ(ReadBytes("mine.txt"), mine);
+    // Once the second name is gone the log is an ordinary one again.
+    ASSERT_EQ(::unlink("mine.txt"), 0);
+    const TErrorRec kept = Record("CALC.EXE", 8, "kept");
+    EXPECT_TRUE(WriteErrorLog(kept));
+    EXPECT_EQ(ReadBytes("CALC.LOG"), Image(kept));
+}
+
+// A process that has written a log as one user and then forks a child that
+// changes its user: the child's own log is its own, and root's is not.
+TEST_F(ErrorLogTest, AChildThatChangedItsUserWritesItsOwnLogOnly) {
+    if (!testing::CanActAsOtherUser()) {
+        GTEST_SKIP() << testing::NeedsRootToSwitchUser;
+    }
+    std::filesystem::permissions(dir_, std::filesystem::perms::all);
+    ASSERT_TRUE(WriteErrorLog(Record("ROOT.EXE", 8, "as root")));
+    std::filesystem::permissions("ROOT.LOG", std::filesystem::perms(0666));
+    const int code = testing::RunAsOtherUser([&] {
+        const bool own = WriteErrorLog(Record("NOBODY.EXE", 8, "as nobody"));
+        const bool roots = WriteErrorLog(Record("ROOT.EXE", 8, "into root's log"));
+        return own && !roots ? 0 : own ? 1 : 2;
+    });
+    EXPECT_EQ(code, 0) << "1: wrote into root's log; 2: refused its own";
+    EXPECT_EQ(ReadBytes("ROOT.LOG").size(), 720U);
+    EXPECT_EQ(ReadBytes("NOBODY.LOG").size(), 720U);
+}
+
 // Another user who can read an existing log holds its lock: the report gives
 // up after its time limit with the creation message instead of waiting.
 TEST_F(ErrorLogTest, ALockHeldByAnotherUserEndsTheReportInBoundedTime) {

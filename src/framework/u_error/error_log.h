@@ -32,8 +32,9 @@ inline constexpr std::chrono::milliseconds LogLockLimit{1000};
 // file (a damaged tail shorter than a record is overwritten), opening and
 // closing the file around the write. The log lives in a folder others may
 // share: a new log is created 0600, and a name that is a symbolic link, or a
-// file that is not a regular file the user owns, is not written to. The
-// lock that keeps two writers apart is waited for LogLockLimit at most.
+// file that is not a regular file of the user's with this one name (a hard
+// link has two), is not written to. The lock that keeps two writers apart is
+// waited for LogLockLimit at most.
 // Failures (these included, and a lock not free in time) are shown to the
 // user in one of the two French messages below and answered false; nothing is
 // raised.

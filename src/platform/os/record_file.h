@@ -21,10 +21,12 @@ enum class AppendResult {
 // than a record is overwritten). The file is:
 // - opened without following a symbolic link at its name;
 // - created with mode 0600 when missing;
-// - used only when it is a regular file that the calling user owns;
 // - locked (flock, exclusive) for the append, so that two writers never take
 //   the same offset; the lock is waited for `lockLimit` at most (a file
 //   system without locks gets the record unlocked);
+// - used only when, under that lock, it is a regular file that the calling
+//   user owns and that has exactly one name (not a hard link to another
+//   file, not removed since it was opened);
 // - closed again before the answer.
 AppendResult AppendRecord(const std::string& path, const void* record, std::size_t size,
                           std::chrono::milliseconds lockLimit);
