@@ -114,7 +114,8 @@ Figure Ours(const std::vector<tavimo::TErrorRec>& records, long count, int round
     const double cpu = CpuSeconds();
     const auto start = Clock::now();
     for (long i = 0; i < count; ++i) {
-        sink.Write(records[static_cast<std::size_t>(i) % records.size()]);
+        sink.Write(records[static_cast<std::size_t>(i) % records.size()],
+                   static_cast<std::size_t>(i));
     }
     const std::string marker = Marker("tavimo", round);
     sink.Send(MarkerEntry(marker));

@@ -4,6 +4,7 @@
 
 #include "framework/u_error/error_record.h"
 #include "tests/journal/journal_fixture.h"
+#include "tests/journal/unit_cgroup.h"
 
 #include <cstring>
 #include <fstream>
@@ -17,6 +18,7 @@ using testing::CommandResult;
 using testing::JournalFields;
 using testing::JournalTest;
 using testing::NoJournalTest;
+using testing::RateLimitedJournalTest;
 using testing::RunCommand;
 
 // Newlines that would start fields of their own in a line-based protocol, a
@@ -76,6 +78,10 @@ TEST_F(JournalTest, ErrlogImportsTheWholeRecordsAndReportsTheDamagedTail) {
               "\xE2\x82\xAC");
     EXPECT_EQ(first.at("TAVIMO_CODE_NAME"), "ErrNotCreated");
     EXPECT_FALSE(first.contains("TAVIMO_DAMAGED"));
+    // Nothing of the machine that built the importer.
+    for (const char* field : {"CODE_FILE", "CODE_LINE", "CODE_FUNC"}) {
+        EXPECT_FALSE(first.contains(field)) << field << "=" << first.at(field);
+    }
 
     const JournalFields& second = entries[1];
     EXPECT_EQ(second.at("TAVIMO_LOG_OFFSET"), "720");
@@ -95,6 +101,46 @@ TEST_F(NoJournalTest, ErrlogFailsWhenThereIsNoJournal) {
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("no systemd journal on this machine"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("2 of 2 records not imported"), std::string::npos) << run.err;
+}
+
+// An import run inside a unit (as from a desktop's terminal, which is one)
+// meets journald's rate limit for that unit: the importer counts its entries
+// back, says how many the journal kept, and fails. The number it says is the
+// number the journal holds.
+TEST_F(RateLimitedJournalTest, ErrlogInAUnitSaysWhatTheRateLimitDropped) {
+    constexpr std::size_t Records = 200;
+    TErrorRec rec{};
+    rec.Trace = 1;
+    rec.Code = 8;
+    rec.SubCode = 2;
+    rec.UnitName.Assign("U_TaskL");
+    const std::string file = (dir_ / "MANY.LOG").string();
+    {
+        std::ofstream out(file, std::ios::binary);
+        for (std::size_t i = 0; i < Records; ++i) {
+            rec.Text.Assign("record " + std::to_string(i));
+            out.write(reinterpret_cast<const char*>(&rec), sizeof rec);
+        }
+    }
+    testing::UnitCgroup unit;
+    if (!unit.Problem().empty()) {
+        GTEST_SKIP() << unit.Problem();
+    }
+    ASSERT_EQ(unit.Enter(), "");
+    const CommandResult run = Import(file);
+    ASSERT_EQ(unit.Leave(), "");
+
+    EXPECT_EQ(run.status, 1) << run.err;
+    const std::string said = "the journal kept ";
+    const auto at = run.err.find(said);
+    ASSERT_NE(at, std::string::npos) << run.err;
+    const std::size_t kept = std::stoul(run.err.substr(at + said.size()));
+    EXPECT_NE(run.err.find(" of 200 records"), std::string::npos) << run.err;
+    EXPECT_LT(kept, Records);
+    const auto entries = ReadJournal({"TAVIMO_LOG_FILE=" + file}, kept);
+    EXPECT_EQ(entries.size(), kept);
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries[0].at("_SYSTEMD_UNIT"), unit.Unit());
 }
 
 // A listening socket on 127.0.0.1 and a port the kernel picked, handed to

@@ -4,12 +4,17 @@
 #include "framework/u_error/u_error.h"
 #include "framework/u_msg/error_msg.h"
 #include "tests/journal/journal_fixture.h"
+#include "tests/journal/unit_cgroup.h"
 #include "tests/messaging/errmon_process.h"
+#include "tests/messaging/log_texts.h"
 #include "tests/messaging/scenario.h"
 
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <poll.h>
 #include <sstream>
 #include <string>
@@ -24,6 +29,7 @@ using testing::JournalFields;
 using testing::JournalTest;
 using testing::NoJournalTest;
 using testing::PumpUntil;
+using testing::RateLimitedJournalTest;
 using testing::ReadToEnd;
 using testing::RunScenario;
 
@@ -211,6 +217,10 @@ TEST_F(JournalTest, ErrmonWritesEachRecordAsOneEntryWithEveryField) {
         EXPECT_EQ(failure.at(name), value) << name;
     }
     EXPECT_FALSE(failure.contains("TAVIMO_DAMAGED"));
+    // Nothing of the machine that built the monitor.
+    for (const char* field : {"CODE_FILE", "CODE_LINE", "CODE_FUNC"}) {
+        EXPECT_FALSE(failure.contains(field)) << field << "=" << failure.at(field);
+    }
 
     const JournalFields& control = all[1];
     EXPECT_EQ(control.at("TAVIMO_CODE"), "10");
@@ -284,6 +294,87 @@ TEST_F(JournalTest, TheUserUnitsMonitorReachesProgramsStartedLater) {
     const auto entries = ReadJournal({"TAVIMO_CODE=8"}, 1);
     ASSERT_EQ(entries.size(), 1U);
     EXPECT_EQ(entries[0].at("TAVIMO_TEXT"), TextUtf8);
+}
+
+// The monitor as a service, in a unit whose rate limit journald reaches: what
+// the journal did not store goes to the monitor's own log, with a word, and
+// every record the program reported is kept exactly once, in the journal, in
+// the monitor's log, or in the program's own log (what the channel could not
+// take).
+TEST_F(RateLimitedJournalTest, ErrmonInAUnitKeepsWhatTheJournalDropped) {
+    constexpr int Records = 60;
+    testing::UnitCgroup unit;
+    if (!unit.Problem().empty()) {
+        GTEST_SKIP() << unit.Problem();
+    }
+    ASSERT_EQ(unit.Enter(), ""); // the scenario and its monitor start in the unit
+    const int exe = open(TAVIMO_ERRMON, O_RDONLY);
+    ASSERT_GE(exe, 0);
+    const auto result = RunScenario(43, [&](Checks& c) {
+        OpenApplicationQueue();
+        MsgHookEnabled = true;
+        PInstallMsgHook();
+        const int err = open("errmon.err", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int savedErr = dup(STDERR_FILENO);
+        dup2(err, STDERR_FILENO);
+        const auto [monitor, output] = testing::StartErrMon(exe, {"--journal"});
+        dup2(savedErr, STDERR_FILENO);
+        close(savedErr);
+        close(err);
+        PumpUntil([] { return ErrorChannelMsg->Linked; }, 15);
+        c.Expect(ErrorChannelMsg->Linked, "the error channel did not link to the monitor");
+        if (!ErrorChannelMsg->Linked) {
+            close(output);
+            testing::KillChild(monitor);
+            return;
+        }
+        TErrorRec rec{};
+        InitUnitError(rec, "", "U_TEST");
+        rec.ProgramFile.Assign("SENDER.EXE");
+        rec.Err2File = 0;
+        for (int i = 0; i < Records; ++i) {
+            ReportError(0, rec, 8, 2, "record " + std::to_string(i));
+            PumpThreadMessages(0);
+        }
+        bool complete = false;
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        kill(monitor, SIGTERM);
+        testing::ReadToEnd(output, 30, complete);
+        close(output);
+        const int status = testing::WaitChildFor(monitor, std::chrono::seconds(30));
+        const std::string said = testing::SlurpAndRemove("errmon.err");
+        c.Expect(status == 0, "the monitor ended with " + std::to_string(status) + ":\n" + said);
+        c.Expect(said.find("the journal did not store record") != std::string::npos,
+                 "the monitor did not say what the journal dropped:\n" + said);
+        std::map<std::string, int> kept;
+        std::size_t inJournal = 0;
+        for (const JournalFields& entry : ReadJournal({"TAVIMO_UNIT=U_TEST"}, 0)) {
+            ++kept[entry.at("TAVIMO_TEXT")];
+            ++inJournal;
+            c.Expect(entry.at("_SYSTEMD_UNIT") == unit.Unit(), "an entry of another unit");
+        }
+        const std::vector<std::string> inMonitorsLog = testing::LogTexts("tavimo-errmon.LOG");
+        for (const auto& texts : {inMonitorsLog, testing::LogTexts("SENDER.LOG")}) {
+            for (const std::string& text : texts) {
+                ++kept[text];
+            }
+        }
+        for (int i = 0; i < Records; ++i) {
+            const std::string text = "record " + std::to_string(i);
+            c.Expect(kept[text] == 1,
+                     text + " was kept " + std::to_string(kept[text]) + " times:\n" + said);
+        }
+        c.Expect(inJournal != 0 && !inMonitorsLog.empty(),
+                 "the journal's rate limit was not reached: " + std::to_string(inJournal) +
+                     " entries, " + std::to_string(inMonitorsLog.size()) + " in the monitor's log");
+    });
+    close(exe);
+    ASSERT_EQ(unit.Leave(), "");
+    if (!result.skip.empty()) {
+        GTEST_SKIP() << result.skip;
+    }
+    EXPECT_EQ(result.failures, "");
+    EXPECT_EQ(result.exitCode, 0);
 }
 
 } // namespace

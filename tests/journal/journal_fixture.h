@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
@@ -30,6 +31,9 @@ class JournalTest : public ::testing::Test {
 protected:
     // False: the namespace gets no journald, as on a machine without one.
     virtual bool WithDaemon() const { return true; }
+    // Settings of the journald beyond the fixture's own (which turn its rate
+    // limit off), as lines of its [Journal] section.
+    virtual std::string Settings() const { return {}; }
 
     void SetUp() override {
         bool skip = false;
@@ -38,8 +42,13 @@ protected:
             GTEST_SKIP() << why;
         }
         ASSERT_EQ(why, "");
+        if (!Settings().empty()) {
+            // Read after the fixture's own file, so these settings win.
+            std::ofstream("/run/systemd/journald.conf.d/test.conf") << "[Journal]\n" << Settings();
+        }
         if (WithDaemon()) {
             ASSERT_EQ(journal_.StartDaemon(), "");
+            ASSERT_EQ(journal_.LetEveryoneRead(), "");
         }
     }
 
@@ -80,6 +89,18 @@ protected:
 class NoJournalTest : public JournalTest {
 protected:
     bool WithDaemon() const override { return false; }
+};
+
+// journald with a small rate limit per unit, as a desktop's journald has a
+// larger one (10,000 entries in 30 s by default, more with much free space),
+// so that a test reaches it quickly. The interval is long enough for a whole
+// test to fall into one.
+class RateLimitedJournalTest : public JournalTest {
+protected:
+    static constexpr int Burst = 10;
+    std::string Settings() const override {
+        return "RateLimitIntervalSec=5min\nRateLimitBurst=" + std::to_string(Burst) + "\n";
+    }
 };
 
 } // namespace tavimo::testing

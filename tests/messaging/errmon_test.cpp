@@ -4,11 +4,16 @@
 #include "framework/u_error/u_error.h"
 #include "framework/u_msg/error_msg.h"
 #include "tests/messaging/errmon_process.h"
+#include "tests/messaging/log_texts.h"
 #include "tests/messaging/scenario.h"
 
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <map>
 #include <string>
 #include <unistd.h>
 
@@ -64,6 +69,95 @@ TEST(ErrMon, PrintsEachRecordThatTheErrorChannelSends) {
     close(exe);
     testing::ExpectScenario(result);
 }
+
+std::string ReadText(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Standard output that fails at the first record: a full device, or a pipe
+// whose reader has gone. The monitor says so and ends with status 1, and
+// every record the program reported is kept exactly once: in the monitor's
+// own log (what it had taken) or in the program's (what it sent after the
+// monitor had stopped).
+struct FailingOutput {
+    const char* what;
+    unsigned slot;
+    std::function<int()> open; // the descriptor the monitor gets as standard output
+};
+
+class ErrMonOutputFails : public ::testing::TestWithParam<FailingOutput> {};
+
+TEST_P(ErrMonOutputFails, SaysSoAndLosesNoRecord) {
+    constexpr int Records = 30;
+    const int exe = open(TAVIMO_ERRMON, O_RDONLY);
+    ASSERT_GE(exe, 0);
+    const auto result = RunScenario(GetParam().slot, [&](Checks& c) {
+        OpenApplicationQueue();
+        MsgHookEnabled = true;
+        PInstallMsgHook();
+        const int output = GetParam().open();
+        const int err = open("errmon.err", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const pid_t monitor = testing::StartChild([&] {
+            dup2(output, STDOUT_FILENO);
+            dup2(err, STDERR_FILENO);
+            char name[] = "tavimo-errmon";
+            char* argv[] = {name, nullptr};
+            fexecve(exe, argv, environ);
+            return 127;
+        });
+        close(output);
+        close(err);
+        PumpUntil([] { return ErrorChannelMsg->Linked; });
+        c.Expect(ErrorChannelMsg->Linked, "the error channel did not link to the monitor");
+        if (!ErrorChannelMsg->Linked) {
+            testing::KillChild(monitor);
+            return;
+        }
+        TErrorRec rec{};
+        InitUnitError(rec, "", "U_TEST");
+        rec.ProgramFile.Assign("SENDER.EXE");
+        rec.Err2File = 0;
+        for (int i = 0; i < Records; ++i) {
+            ReportError(0, rec, 8, 2, "record " + std::to_string(i));
+            PumpThreadMessages(0);
+        }
+        const int status = testing::WaitChildFor(monitor, std::chrono::seconds(20));
+        const std::string said = ReadText("errmon.err");
+        c.Expect(status == 1, "the monitor ended with " + std::to_string(status) + ":\n" + said);
+        c.Expect(said.find("cannot write to standard output") != std::string::npos,
+                 "the monitor did not say that its output failed:\n" + said);
+        std::map<std::string, int> kept;
+        for (const char* file : {"tavimo-errmon.LOG", "SENDER.LOG"}) {
+            for (const std::string& text : testing::LogTexts(file)) {
+                ++kept[text];
+            }
+        }
+        for (int i = 0; i < Records; ++i) {
+            const std::string text = "record " + std::to_string(i);
+            c.Expect(kept[text] == 1,
+                     text + " was kept " + std::to_string(kept[text]) + " times:\n" + said);
+        }
+        c.Expect(!testing::LogTexts("tavimo-errmon.LOG").empty(),
+                 "the monitor kept none of the records it had taken:\n" + said);
+    });
+    close(exe);
+    testing::ExpectScenario(result);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, ErrMonOutputFails,
+    ::testing::Values(FailingOutput{"FullDevice", 50, [] { return open("/dev/full", O_WRONLY); }},
+                      FailingOutput{"ClosedPipe", 51,
+                                    [] {
+                                        int ends[2];
+                                        if (pipe(ends) != 0) {
+                                            return -1;
+                                        }
+                                        close(ends[0]);
+                                        return ends[1];
+                                    }}),
+    [](const auto& param) { return std::string(param.param.what); });
 
 } // namespace
 } // namespace tavimo

@@ -128,6 +128,32 @@ public:
         return {};
     }
 
+    // Lets every user read what the journald stores, as each user may read
+    // their own entries on a desktop (there in a journal file of their own),
+    // so that a program under another user can find its entries again. Waits
+    // for journald's first file.
+    std::string LetEveryoneRead() {
+        namespace fs = std::filesystem;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (;;) {
+            bool found = false;
+            std::error_code error;
+            for (auto it = fs::recursive_directory_iterator(Directory, error);
+                 !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+                const bool folder = it->is_directory(error);
+                found = found || (!folder && it->path().extension() == ".journal");
+                chmod(it->path().c_str(), folder ? 0755 : 0644);
+            }
+            if (found) {
+                return {};
+            }
+            if (std::chrono::steady_clock::now() >= end) {
+                return "systemd-journald made no journal file in 20 s: " + DaemonLog();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
     void Stop() {
         if (daemon_ > 0) {
             kill(daemon_, SIGTERM);

@@ -8,8 +8,14 @@
 // installed) links to it; a program that starts after the offer has missed it,
 // so --reoffer repeats the offer every SECONDS seconds (linked senders ignore
 // repeated offers). With --journal each record also becomes one entry of the
-// systemd journal (journal_entry.h); without a journal it says so once and
-// goes on printing.
+// systemd journal (journal_entry.h), and the monitor looks for it in the
+// journal again (journal_confirm.h).
+//
+// A record that the monitor took but could not hand on goes to its own log
+// file (fallback_log.h), with a word on standard error: with --journal, one
+// the journal refused or did not store (no journal, its rate limit); without,
+// one that standard output did not take. A slot is freed only once its record
+// is written. When standard output fails the monitor says so and stops.
 //
 // On stopping it first closes its queue, so that senders post to it no more
 // and keep their next records in their log files, then prints every record
@@ -17,15 +23,19 @@
 // no record a sender handed over is dropped.
 //
 // Exit status: 0 after SIGINT or SIGTERM or N records; 1 the receiver could
-// not be opened or standard output failed; 2 wrong usage.
+// not be opened, standard output failed, or a record could be kept nowhere;
+// 2 wrong usage.
 
 #include "errlog_format.h"
+#include "fallback_log.h"
 #include "framework/u_buffer/u_buffer.h"
 #include "framework/u_msg/error_msg.h"
 #include "framework/u_msg/u_msg.h"
 #include "framework/u_taskl/u_taskl.h"
+#include "journal_confirm.h"
 #include "journal_sink.h"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -45,7 +55,8 @@ constexpr std::string_view Usage =
     "Receives error records on channel 2 and prints each as it arrives: code,\n"
     "sub-code, unit, class, trace path, text and program file. With --json, one\n"
     "JSON object per line. --journal: also write each record to the systemd\n"
-    "journal as one entry with TAVIMO_* fields (journalctl TAVIMO_CODE=8).\n"
+    "journal as one entry with TAVIMO_* fields (journalctl TAVIMO_CODE=8); a record\n"
+    "the journal does not keep goes to tavimo-errmon.LOG in the current folder.\n"
     "--count N: stop after N records (1 to 2147483647).\n"
     "--reoffer SECONDS: offer the buffer again every SECONDS seconds (1 to 86400),\n"
     "for programs started later.\n";
@@ -95,7 +106,8 @@ int main(int argc, char** argv) {
         if (arg == "--json") {
             json = true;
         } else if (arg == "--journal") {
-            journal.emplace("tavimo-errmon", "records are only printed");
+            journal.emplace("tavimo-errmon",
+                            std::string("such records go to ") + errmon::FallbackLogName);
         } else if (arg == "--count" && i + 1 < argc &&
                    ParsePositive(argv[i + 1], MaxCount, limit)) {
             ++i;
@@ -117,11 +129,19 @@ int main(int argc, char** argv) {
     sigemptyset(&stop.sa_mask);
     sigaction(SIGINT, &stop, nullptr);
     sigaction(SIGTERM, &stop, nullptr);
+    // A standard output whose reader has gone is a failed write to report,
+    // not the end of the monitor and of the records it holds.
+    std::signal(SIGPIPE, SIG_IGN);
 
     // Released at the end, which also removes the shared buffer's name.
     std::unique_ptr<TCErrorMsg> receiver;
     long received = 0;
     bool outputFailed = false;
+    errmon::FallbackLog fallback;
+    std::optional<errmon::JournalConfirm> confirm;
+    if (journal) {
+        confirm.emplace(journal->RunId(), fallback);
+    }
     std::function<void(const TErrorRec&)> print;
     try {
         InitUnitU_BUFFER();
@@ -140,12 +160,27 @@ int main(int argc, char** argv) {
             const char* before = !json && received != 0 ? "\n" : "";
             const char* after = json ? "\n" : "";
             ++received;
-            if (std::fputs(before, stdout) < 0 || std::fputs(text.c_str(), stdout) < 0 ||
-                std::fputs(after, stdout) < 0 || std::fflush(stdout) != 0) {
-                outputFailed = true;
+            bool printed = false;
+            if (!outputFailed) {
+                printed = std::fputs(before, stdout) >= 0 &&
+                          std::fputs(text.c_str(), stdout) >= 0 && std::fputs(after, stdout) >= 0 &&
+                          std::fflush(stdout) == 0;
+                if (!printed) {
+                    outputFailed = true;
+                    std::fprintf(stderr,
+                                 "tavimo-errmon: cannot write to standard output: %s; stopping\n",
+                                 std::strerror(errno));
+                }
             }
             if (journal) {
-                journal->Write(rec);
+                if (journal->Write(rec, index)) {
+                    confirm->Sent(rec, index);
+                } else {
+                    fallback.Keep(rec, "the journal refused record " + std::to_string(received));
+                }
+            } else if (!printed) {
+                fallback.Keep(rec,
+                              "standard output did not take record " + std::to_string(received));
             }
         };
         SetOnMessage([&](TMsg& msg, bool& handled) {
@@ -153,15 +188,21 @@ int main(int argc, char** argv) {
                 return;
             }
             handled = true;
-            TErrorRec rec{};
-            if (!TakeSentItem(*receiver, static_cast<UWord>(msg.WParam),
-                              reinterpret_cast<std::byte*>(&rec))) {
+            // The slot is freed only after its record is written: until then
+            // the record is nowhere else.
+            TOBuffer& buffer = receiver->Buffer_;
+            const auto slot = static_cast<UWord>(msg.WParam);
+            const std::byte* item = buffer.FItemAddress(slot);
+            if (item == nullptr || !buffer.FIsSent(slot)) {
                 std::fprintf(stderr,
                              "tavimo-errmon: ItemSent for slot %u, which holds no sent item\n",
                              msg.WParam);
                 return;
             }
+            TErrorRec rec{};
+            std::memcpy(&rec, item, sizeof rec);
             print(rec);
+            buffer.FKillItem(slot);
         });
         receiver->POpen(ChannelTrace, ChannelTraceAll, LogToFile, 1, Slots, "U_ERROR");
     } catch (const std::exception& error) {
@@ -181,7 +222,10 @@ int main(int argc, char** argv) {
     auto nextOffer = std::chrono::steady_clock::now() + std::chrono::seconds(reoffer);
     while (g_stop == 0 && !outputFailed && (limit == 0 || received < limit)) {
         try {
-            PumpThreadMessages(reoffer > 0 ? 250 : -1);
+            PumpThreadMessages(reoffer > 0 || confirm ? 250 : -1);
+            if (confirm) {
+                confirm->Check();
+            }
             if (reoffer > 0 && std::chrono::steady_clock::now() >= nextOffer) {
                 receiver->PNotifyTasks(receiver->MapHandle);
                 nextOffer = std::chrono::steady_clock::now() + std::chrono::seconds(reoffer);
@@ -194,17 +238,26 @@ int main(int argc, char** argv) {
     // what they handed over before that is printed, not dropped.
     CloseThreadQueue();
     SetOnMessage(nullptr);
-    if (!outputFailed) {
-        TakeRemainingItems(*receiver, [&](const std::byte* item) {
-            TErrorRec rec{};
-            std::memcpy(&rec, item, sizeof rec);
-            print(rec);
-        });
-    }
+    // After a failed output too: what was handed over goes to the log file.
+    TakeRemainingItems(*receiver, [&](const std::byte* item) {
+        TErrorRec rec{};
+        std::memcpy(&rec, item, sizeof rec);
+        print(rec);
+    });
     DoneUnitU_msg();
-    if (journal && journal->Failures() != 0) {
-        std::fprintf(stderr, "tavimo-errmon: %zu of %ld records not written to the journal\n",
-                     journal->Failures(), received);
+    if (confirm) {
+        confirm->Finish();
     }
-    return outputFailed ? 1 : 0;
+    if (journal && journal->Failures() + confirm->Dropped() != 0) {
+        std::fprintf(stderr, "tavimo-errmon: %zu of %ld records not written to the journal\n",
+                     journal->Failures() + confirm->Dropped(), received);
+    }
+    if (fallback.Kept() != 0) {
+        std::fprintf(stderr, "tavimo-errmon: %zu records written to %s\n", fallback.Kept(),
+                     fallback.Path().c_str());
+    }
+    if (fallback.Lost() != 0) {
+        std::fprintf(stderr, "tavimo-errmon: %zu records lost\n", fallback.Lost());
+    }
+    return outputFailed || fallback.Lost() != 0 ? 1 : 0;
 }

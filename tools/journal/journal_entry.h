@@ -21,6 +21,15 @@
 //   TAVIMO_DAMAGED=1      a length byte said more than 100 (capped at 100)
 //   TAVIMO_LOG_FILE, TAVIMO_LOG_OFFSET
 //                         where an imported record lay in its log file
+//   TAVIMO_RUN_ID, TAVIMO_RUN_INDEX
+//                         the sending run (an import, a monitor's run: 32
+//                         hexadecimal digits) and the record's number in it
+//                         from 0, so that the sender can count its entries
+//                         back (journal_readback.h)
+//
+// No CODE_FILE, CODE_LINE or CODE_FUNC: they would name the source file of
+// this program on the machine that built it, which is of no use to a reader
+// of the journal (and not everyone's business).
 
 #include "framework/u_error/error_record.h"
 
@@ -30,6 +39,9 @@
 #include <vector>
 
 namespace tavimo::journal {
+
+inline constexpr const char* RunIdField = "TAVIMO_RUN_ID";
+inline constexpr const char* RunIndexField = "TAVIMO_RUN_INDEX";
 
 struct LogPosition {
     std::string file;

@@ -1,10 +1,15 @@
 #include "journal_sink.h"
 
+#include "journal_readback.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
 #include <sys/uio.h>
+// Without it, sd_journal_sendv is a macro that adds CODE_FILE (this source
+// file's path on the build machine), CODE_LINE and CODE_FUNC to every entry.
+#define SD_JOURNAL_SUPPRESS_LOCATION
 #include <systemd/sd-journal.h>
 #include <utility>
 
@@ -32,7 +37,15 @@ int JournalMissing() {
 } // namespace
 
 JournalSink::JournalSink(std::string tool, std::string consequence)
-    : tool_(std::move(tool)), consequence_(std::move(consequence)) {}
+    : tool_(std::move(tool)), runId_(NewRunId()), consequence_(std::move(consequence)) {}
+
+bool JournalSink::Write(const TErrorRec& rec, std::size_t index,
+                        const std::optional<LogPosition>& from) {
+    std::vector<std::string> fields = JournalEntry(rec, from);
+    fields.push_back(std::string(RunIdField) + "=" + runId_);
+    fields.push_back(std::string(RunIndexField) + "=" + std::to_string(index));
+    return Send(fields);
+}
 
 bool JournalSink::Send(const std::vector<std::string>& fields) {
     std::vector<iovec> parts;
