@@ -226,12 +226,12 @@ TEST_F(Settings, LoadGivesValuesOrDefaultsAndNeverStops) {
         {"empty values",
          "[Param]\nLabelDevise=\nLabelDevDest=\nFFTaux=\nDevDestTaux=\n",
          ',',
-         "",
+         "Deutsche Mark",
          dest,
          DeutscheMark,
          Zero,
          {"Tavimo.ini, key FFTaux: '' is not a valid floating point value. The default rate "
-          "1,95583 is used.",
+          "1,95583 is used and the main currency is Deutsche Mark.",
           "Tavimo.ini, key DevDestTaux: '' is not a valid floating point value. The default "
           "rate 0 is used and the destination currency is cleared."}},
         // A file saved under the other decimal separator keeps its rates.
@@ -252,16 +252,39 @@ TEST_F(Settings, LoadGivesValuesOrDefaultsAndNeverStops) {
          FrancFrancais,
          ExtendedToReal48(1936.27L),
          {}},
-        {"a destination rate that cannot be read takes its label with it",
-         "[Param]\nLabelDevDest=Francs FRANCAIS\nDevDestTaux=6,559.57\nFFTaux=1.5.5\n",
+        // A currency whose rate cannot be read falls back as a whole, label
+        // and rate; the other currency keeps what the file holds.
+        {"both rates cannot be read",
+         "[Param]\nLabelDevise=Lire ITALIE\nLabelDevDest=Francs FRANCAIS\nDevDestTaux=6,559.57\n"
+         "FFTaux=1.5.5\n",
          ',',
          "Deutsche Mark",
          dest,
          DeutscheMark,
          Zero,
          {"Tavimo.ini, key FFTaux: '1.5.5' is not a valid floating point value. The default "
-          "rate 1,95583 is used.",
+          "rate 1,95583 is used and the main currency is Deutsche Mark.",
           "Tavimo.ini, key DevDestTaux: '6,559.57' is not a valid floating point value. The "
+          "default rate 0 is used and the destination currency is cleared."}},
+        {"the main rate cannot be read",
+         "[Param]\nLabelDevise=Lire ITALIE\nLabelDevDest=Francs FRANCAIS\nFFTaux=1936;27\n"
+         "DevDestTaux=6,55956999999762\n",
+         ',',
+         "Deutsche Mark",
+         "Francs FRANCAIS",
+         DeutscheMark,
+         FrancFrancais,
+         {"Tavimo.ini, key FFTaux: '1936;27' is not a valid floating point value. The default "
+          "rate 1,95583 is used and the main currency is Deutsche Mark."}},
+        {"the destination rate cannot be read",
+         "[Param]\nLabelDevise=Francs FRANCAIS\nLabelDevDest=Lire ITALIE\n"
+         "FFTaux=6,55956999999762\nDevDestTaux=1936;27\n",
+         ',',
+         "Francs FRANCAIS",
+         dest,
+         FrancFrancais,
+         Zero,
+         {"Tavimo.ini, key DevDestTaux: '1936;27' is not a valid floating point value. The "
           "default rate 0 is used and the destination currency is cleared."}},
         {"quoted values, as hand-edited files have them",
          "[Param]\nLabelDevise=\"Schweizer Franken\"\nFFTaux = '1.55' \n"
@@ -273,14 +296,14 @@ TEST_F(Settings, LoadGivesValuesOrDefaultsAndNeverStops) {
          FrancFrancais,
          {}},
         {"a quote on one side only is part of the value",
-         "[Param]\nLabelDevise=\"Lira\nFFTaux=\"1,5'\n",
+         "[Param]\nLabelDevDest=\"Lira\nFFTaux=\"1,5'\n",
          ',',
+         "Deutsche Mark",
          "\"Lira",
-         dest,
          DeutscheMark,
          Zero,
          {"Tavimo.ini, key FFTaux: '\"1,5'' is not a valid floating point value. The default "
-          "rate 1,95583 is used."}},
+          "rate 1,95583 is used and the main currency is Deutsche Mark."}},
         {"too large for a Real48",
          "[Param]\nDevDestTaux=1E39\nFFTaux=1E-39\n",
          ',',
@@ -298,7 +321,7 @@ TEST_F(Settings, LoadGivesValuesOrDefaultsAndNeverStops) {
          DeutscheMark,
          Zero,
          {"Tavimo.ini, key FFTaux: '1E39': Floating point overflow. The default rate 1,95583 is "
-          "used."}},
+          "used and the main currency is Deutsche Mark."}},
         {"overlong values cut at 1023 characters",
          "[Param]\nLabelDevise=" + std::string(1100, 'L') + "\nFFTaux=" + one1023 + "5x\n",
          ',',

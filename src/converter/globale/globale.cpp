@@ -80,14 +80,18 @@ std::optional<Real48> ReadRate(const char* key, const std::string& defaultText) 
 
 // A rate that cannot be read must not end the program's start-up: it takes
 // the value a missing key gives, the file stays as it is, and the user is told
-// once the window is up.
-Real48 ReadRateOrDefault(const char* key, Extended defaultValue, std::string_view consequence) {
+// once the window is up. Its currency's label falls back with it: a label
+// beside the rate of another currency would convert at the wrong rate under
+// the right name, and the next save would store that pair.
+Real48 ReadRateOrDefault(const char* key, Extended defaultValue, ShortString& label,
+                         std::string_view defaultLabel, std::string_view consequence) {
     const std::string defaultText = FormatGeneral(defaultValue);
     if (std::optional<Real48> rate = ReadRate(key, defaultText)) {
         return *rate;
     }
     Notices().back() +=
         " The default rate " + defaultText + " is used" + std::string(consequence) + ".";
+    label = ShortString(defaultLabel);
     return ExtendedToReal48(ParseReal(defaultText));
 }
 
@@ -98,15 +102,12 @@ void LoadSettings() {
     TConversionState& state = ConversionState;
     state.MainLabel = ShortString(ReadKey(KeyMainLabel, DefaultMainLabel));
     state.DestLabel = ShortString(ReadKey(KeyDestLabel, DefaultDestLabel));
-    state.MainRate = ReadRateOrDefault(KeyMainRate, DefaultMainRate, "");
-    const std::size_t noticesBefore = Notices().size();
+    state.MainRate =
+        ReadRateOrDefault(KeyMainRate, DefaultMainRate, state.MainLabel, DefaultMainLabel,
+                          " and the main currency is " + std::string(DefaultMainLabel));
     state.DestRate =
-        ReadRateOrDefault(KeyDestRate, DefaultDestRate, " and the destination currency is cleared");
-    // A destination label beside the rate 0 would name a currency that is
-    // not converted to: with its rate, the destination falls back as a whole.
-    if (Notices().size() != noticesBefore) {
-        state.DestLabel = ShortString(DefaultDestLabel);
-    }
+        ReadRateOrDefault(KeyDestRate, DefaultDestRate, state.DestLabel, DefaultDestLabel,
+                          " and the destination currency is cleared");
 }
 
 void SaveSettings() {

@@ -34,9 +34,10 @@ void InitGlobale();
 // rate text that still cannot be read, or whose value is too large for a
 // Real48, does not stop the program: that rate gets its default, the file is
 // left as it is, and a notice naming the key and giving the error's message is
-// kept for TakeSettingsNotices. A destination rate that falls back takes the
-// destination label back to its default too (no destination). Each call
-// starts with no notices.
+// kept for TakeSettingsNotices. A currency falls back as a whole: a main
+// rate that falls back takes the main label back to "Deutsche Mark", a
+// destination rate the destination label to its default (no destination); the
+// other currency keeps what the file holds. Each call starts with no notices.
 void LoadSettings();
 
 // Writes the four keys from ConversionState in one replacement of the file. A
