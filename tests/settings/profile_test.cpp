@@ -199,6 +199,65 @@ TEST_F(Profile, DanglingLinkIsWrittenThroughToItsTarget) {
     EXPECT_TRUE(fs::is_symlink(IniPath()));
 }
 
+// A shared, sticky configuration folder: a link at the file's name is
+// followed only where the kernel's protection of such folders would follow
+// it, whether or not that protection is switched on. Another user's link
+// must neither rewrite a file of ours nor create one where they chose, and a
+// read does not go through it either.
+TEST_F(Profile, AnotherUsersLinkInASharedStickyFolderIsNotFollowed) {
+    if (!testing::CanActAsOtherUser()) {
+        GTEST_SKIP() << testing::NeedsRootToSwitchUser;
+    }
+    struct LinkCase {
+        const char* what;
+        fs::perms folderMode;
+        bool otherUserOwnsFolder;
+        bool otherUsersLink;
+        bool targetExists;
+        bool followed;
+    };
+    const auto shared = fs::perms(01777);
+    const LinkCase cases[] = {
+        {"another user's link to a file of ours", shared, false, true, true, false},
+        {"another user's dangling link", shared, false, true, false, false},
+        {"our own link", shared, false, false, true, true},
+        {"another user's link, folder not sticky", fs::perms(0777), false, true, true, true},
+        {"another user's link in their own folder", shared, true, true, true, true},
+    };
+    fs::permissions(Root(), fs::perms(0755));
+    const fs::path mine = Root() / "mine.ini";
+    const fs::path chosen = Root() / "chosen.ini";
+    for (const LinkCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(ConfigDir());
+        fs::remove(chosen);
+        fs::create_directories(ConfigDir());
+        fs::permissions(ConfigDir(), c.folderMode);
+        ASSERT_EQ(::chown(ConfigDir().c_str(), c.otherUserOwnsFolder ? testing::OtherUid : 0,
+                          c.otherUserOwnsFolder ? testing::OtherGid : 0),
+                  0);
+        WriteFile(mine, "[Param]\nK=mine\n");
+        const fs::path target = c.targetExists ? mine : chosen;
+        if (c.otherUsersLink) {
+            ASSERT_EQ(testing::RunAsOtherUser([&] {
+                          return ::symlink(target.c_str(), IniPath().c_str()) == 0 ? 0 : 1;
+                      }),
+                      0);
+        } else {
+            fs::create_symlink(target, IniPath());
+        }
+
+        EXPECT_EQ(GetPrivateProfileString("Param", "K", "default", Ini),
+                  c.followed ? "mine" : "default");
+        EXPECT_EQ(
+            FailsWithTheWriteError([] { WritePrivateProfileString("Param", "K", "new", Ini); }),
+            c.followed ? 1 : 0);
+        EXPECT_TRUE(fs::is_symlink(IniPath()));
+        EXPECT_EQ(ReadFile(mine), c.followed ? "[Param]\nK=new\n" : "[Param]\nK=mine\n");
+        EXPECT_FALSE(fs::exists(chosen)) << "a file where the other user chose";
+    }
+}
+
 // Another user who can open the configuration directory holds its lock: the
 // write gives up after its time limit instead of hanging.
 TEST_F(Profile, LockHeldByAnotherUserFailsTheWriteInBoundedTime) {

@@ -2,6 +2,7 @@
 
 #include "platform/os/posix_io.h"
 #include "platform/profile/ini_text.h"
+#include "platform/profile/link_chain.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -20,9 +21,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using posix::Fd;
-
-// As many links as the kernel follows in one path lookup.
-constexpr int MaxLinkHops = 40;
 
 // The whole text of an open file, read in one pass into a string of the
 // file's size.
@@ -68,11 +66,18 @@ std::string HomeDir() {
     return {};
 }
 
-// The file's whole text; false when it exists but cannot be read.
+// The file's whole text; false when it exists but cannot be read. A link that
+// a write would refuse to follow is not read through either: the file then
+// reads as one that cannot be read, and the defaults apply.
 bool ReadProfileText(const fs::path& path, std::string& text, bool& exists) {
     exists = false;
-    Fd fd(posix::RetryOnEintr(
-        [&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); }));
+    const LinkChain chain = FollowLinks(path);
+    if (chain.outcome != LinkChain::Outcome::Resolved) {
+        return false;
+    }
+    Fd fd(posix::RetryOnEintr([&] {
+        return ::open(chain.file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    }));
     if (!fd) {
         return errno == ENOENT;
     }
@@ -82,30 +87,6 @@ bool ReadProfileText(const fs::path& path, std::string& text, bool& exists) {
     }
     exists = true;
     return ReadWhole(fd.Get(), st, text);
-}
-
-// Follows a chain of symbolic links from `path` to the file it names, which
-// need not exist yet (a dangling link names the file a write creates). Empty
-// when the chain is too long or cannot be read.
-fs::path FollowLinks(fs::path path, bool& isLink) {
-    isLink = false;
-    for (int hops = 0; hops < MaxLinkHops; ++hops) {
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0) {
-            return errno == ENOENT ? path : fs::path();
-        }
-        if (!S_ISLNK(st.st_mode)) {
-            return path;
-        }
-        isLink = true;
-        std::error_code ec;
-        const fs::path target = fs::read_symlink(path, ec);
-        if (ec || target.empty()) {
-            return {};
-        }
-        path = target.is_absolute() ? target : path.parent_path() / target;
-    }
-    return {};
 }
 
 // One write of several keys in one replacement of the file, done under the
@@ -140,8 +121,11 @@ bool ReplaceKeys(const fs::path& target, std::string_view section,
     struct stat oldStat {};
     bool existed = false;
     {
+        // The links were followed and checked before: a link that has
+        // taken the name since is not followed.
         Fd in(posix::RetryOnEintr([&] {
-            return ::openat(dirFd.Get(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+            return ::openat(dirFd.Get(), name.c_str(),
+                            O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
         }));
         if (in) {
             // A file we cannot read must not be replaced by one that lacks
@@ -237,9 +221,10 @@ void WritePrivateProfileStrings(std::string_view section, std::span<const Profil
     if (ok) {
         // A link the user made stays a link: the file it names is written,
         // and created when it does not exist yet (but not its directory).
-        bool isLink = false;
-        const fs::path target = FollowLinks(path, isLink);
-        ok = !target.empty() && ReplaceKeys(target, section, entries, !isLink);
+        // Another user's link in a shared folder is not followed.
+        const LinkChain chain = FollowLinks(path);
+        ok = chain.outcome == LinkChain::Outcome::Resolved &&
+             ReplaceKeys(chain.file, section, entries, !chain.throughLink);
     }
     if (!ok) {
         throw EIniFileException("Unable to write to " + std::string(fileName));

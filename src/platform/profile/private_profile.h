@@ -25,7 +25,9 @@
 // directory can hold that lock, a write waits for it ProfileLockLimit at most
 // and then fails. A file that is a symbolic link is written through the link:
 // the link stays, its target is replaced, or created when the link dangles
-// (its directory must exist).
+// (its directory must exist). Only a link that the kernel's protection of
+// shared sticky folders would follow is followed (see link_chain.h): another
+// user's link there fails the write and reads as a file that cannot be read.
 //
 // Reading and writing take time in proportion to the file's size and memory of
 // a few times its size, however many lines it has.

@@ -1,0 +1,31 @@
+#pragma once
+// Follows the symbolic links at a settings file's name the way the kernel's
+// protection of shared folders (fs.protected_symlinks) would, whether or not
+// that protection is switched on: a link is followed only when its owner is
+// the user, or when its folder is not both sticky and writable by everyone,
+// or when the folder's owner also owns the link. In a shared sticky folder
+// such as /tmp another user can plant a link at our file's name; following
+// it would make our save rewrite a file of ours that the other user picked,
+// or create one where they chose.
+
+#include <filesystem>
+
+namespace tavimo {
+
+struct LinkChain {
+    enum class Outcome {
+        Resolved, // `file` is the name to read or write (it need not exist)
+        Refused,  // a link of the chain may not be followed (see above)
+        Broken,   // too many links, or one that cannot be read
+    };
+    Outcome outcome = Outcome::Broken;
+    std::filesystem::path file;
+    bool throughLink = false; // at least one link was followed
+};
+
+// Follows the links from `path` to the file they name, checking each link
+// against its own folder. The folders above each name are resolved by the
+// kernel, under its own rules.
+LinkChain FollowLinks(std::filesystem::path path);
+
+} // namespace tavimo
