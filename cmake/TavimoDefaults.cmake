@@ -17,6 +17,26 @@ function(tavimo_gtest name label)
   tavimo_defaults(${name})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${name} PROPERTIES LABELS ${label} DISCOVERY_TIMEOUT 60)
+  tavimo_whole_test(${name} LABELS ${label})
+endfunction()
+
+# Runs a GoogleTest executable once more as a whole: every case in one
+# process, in its own order. ctest runs each discovered case in a process of
+# its own, so whatever one case leaves behind for the next (a pending timer,
+# a handler, a global) never shows there; here it fails the suite. The entry
+# is <target>.whole, with the target's labels and "whole".
+#   tavimo_whole_test(<target> LABELS <labels...> [RUN_SERIAL]
+#                     [ENVIRONMENT <VAR=value...>])
+function(tavimo_whole_test target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "RUN_SERIAL" "" "LABELS;ENVIRONMENT")
+  add_test(NAME ${target}.whole COMMAND ${target})
+  set_tests_properties(${target}.whole PROPERTIES LABELS "${arg_LABELS};whole")
+  if(arg_RUN_SERIAL)
+    set_tests_properties(${target}.whole PROPERTIES RUN_SERIAL TRUE)
+  endif()
+  if(arg_ENVIRONMENT)
+    set_tests_properties(${target}.whole PROPERTIES ENVIRONMENT "${arg_ENVIRONMENT}")
+  endif()
 endfunction()
 
 # Adds every subfolder of the current folder that has a CMakeLists.txt: tests,

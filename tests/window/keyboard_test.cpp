@@ -31,23 +31,26 @@ TEST_P(ClosingKeyTest, TheKeyThatClosesTheErrorBoxDoesNotBringItBack) {
     std::vector<QString> texts;
     const Qt::Key key = GetParam().key;
     // Every box that comes up is closed by the key's press, as a user does;
-    // the release then goes where the focus is back: the amount field.
-    std::function<void()> closeNextBox = [&] {
+    // the release then goes where the focus is back: the amount field. The
+    // watcher is the test's own and stops with it: it looks at what this test
+    // keeps on its stack, so it must never fire in a later test.
+    QTimer boxWatcher;
+    boxWatcher.setInterval(10);
+    QObject::connect(&boxWatcher, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (box == nullptr) {
-            QTimer::singleShot(10, closeNextBox);
-            return;
+            return; // none yet, or none came back
         }
         texts.push_back(box->text());
         QTest::keyPress(box, key);
         ASSERT_FALSE(box->isVisible()) << "the key's press closes the box";
-        if (texts.size() < 3) {
-            QTimer::singleShot(0, closeNextBox); // should a box come back
+        if (texts.size() >= 3) {
+            boxWatcher.stop();
         }
-    };
+    });
     ui().EdFrancs->setFocus();
     Type(ui().EdFrancs, "100,5");
-    QTimer::singleShot(0, closeNextBox);
+    boxWatcher.start();
     Type(ui().EdFrancs, ",");
     ASSERT_EQ(texts.size(), 1U);
     EXPECT_EQ(texts.front(), QStringLiteral("'100,5,' is not a valid floating point value."));
