@@ -88,14 +88,34 @@ TEST_F(WindowTest, EveryReleasedKeyConvertsAgainShiftAndTabIncluded) {
     QTest::keyRelease(ui().EdFrancs, Qt::Key_Shift);
     EXPECT_EQ(ui().EdEuros->text(), "51,13");
 
-    // The press of Tab in the rate field moves the focus to EdFrancs; its
-    // release arrives there and converts.
-    ui().EdEuros->clear();
-    ui().EdTaux->setFocus();
-    QTest::keyPress(ui().EdTaux, Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget(), ui().EdFrancs);
-    QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(ui().EdEuros->text(), "51,13");
+    // The press of Tab (or Shift+Tab) that moves the focus into EdFrancs is
+    // its press: the release arrives there and converts. Shift+Tab comes as
+    // Backtab, and as Tab when Shift is let go first.
+    struct TabCase {
+        const char* what;
+        QLineEdit* from;
+        Qt::Key press;
+        Qt::KeyboardModifiers pressModifiers;
+        Qt::Key release;
+        Qt::KeyboardModifiers releaseModifiers;
+    };
+    const TabCase cases[] = {
+        {"Tab from the rate field", ui().EdTaux, Qt::Key_Tab, Qt::NoModifier, Qt::Key_Tab,
+         Qt::NoModifier},
+        {"Shift+Tab from the euro field", ui().EdEuros, Qt::Key_Backtab, Qt::ShiftModifier,
+         Qt::Key_Backtab, Qt::ShiftModifier},
+        {"Shift+Tab, Shift let go first", ui().EdEuros, Qt::Key_Backtab, Qt::ShiftModifier,
+         Qt::Key_Tab, Qt::NoModifier},
+    };
+    for (const TabCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui().EdEuros->clear();
+        c.from->setFocus();
+        QTest::keyPress(c.from, c.press, c.pressModifiers);
+        ASSERT_EQ(QApplication::focusWidget(), ui().EdFrancs);
+        QTest::keyRelease(ui().EdFrancs, c.release, c.releaseModifiers);
+        EXPECT_EQ(ui().EdEuros->text(), "51,13");
+    }
 }
 
 TEST_F(WindowTest, EmptyingAnAmountFieldEmptiesAllThree) {
