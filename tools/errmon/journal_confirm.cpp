@@ -19,8 +19,12 @@ void JournalConfirm::Sent(const TErrorRec& rec, std::size_t index) {
 
 void JournalConfirm::TakeIn(std::chrono::milliseconds wait) {
     readBack_.Read(wait, [&](std::size_t index) {
-        // Indexes grow with the queue; the entries of one run come back in
-        // the order they were sent.
+        // The entries of one run come back in the order they were sent, so
+        // the one found is nearly always the oldest waiting.
+        if (!waiting_.empty() && waiting_.front().index == index) {
+            waiting_.pop_front();
+            return;
+        }
         for (Waiting& w : waiting_) {
             if (w.index == index) {
                 w.found = true;
