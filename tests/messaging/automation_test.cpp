@@ -6,9 +6,13 @@
 #include "tests/support/temp_dir.h"
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <set>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -133,6 +137,103 @@ TEST_F(NameServer, TwoProcessesRegisteringAtOnceGetDistinctHandles) {
     releaseChildren.fd = -1;
     EXPECT_EQ(testing::WaitChild(a), 0);
     EXPECT_EQ(testing::WaitChild(b), 0);
+}
+
+// Bytes of a table that holds every handle, and of its owners' file.
+constexpr off_t kFullTable = off_t{Palixond::MaxHandle} * 260;
+constexpr off_t kFullOwners = off_t{Palixond::MaxHandle} * 16;
+
+struct Oversized {
+    const char* file;
+    off_t size;
+};
+
+class OversizedNameTable : public NameServer, public ::testing::WithParamInterface<Oversized> {};
+
+// A table file grown past what a full table holds was not written by the name
+// server: it is refused at once, with its size, and left as it is.
+TEST_P(OversizedNameTable, IsRefusedAndLeftAlone) {
+    {
+        Palixond server(table);
+        ASSERT_EQ(server.FNewFMapHandle("before", 1), 1);
+    }
+    const std::string grown = dir + "/" + GetParam().file;
+    ASSERT_EQ(truncate(grown.c_str(), GetParam().size), 0);
+    Palixond server(table);
+    try {
+        server.FNewFMapHandle("after", 1);
+        ADD_FAILURE() << "a registration read an oversized table";
+    } catch (const EOleError& e) {
+        EXPECT_NE(std::string(e.what()).find(std::to_string(GetParam().size)), std::string::npos)
+            << e.what();
+    }
+    EXPECT_THROW(server.FReadFMapName(1), EOleError);
+    struct stat st {};
+    ASSERT_EQ(stat(grown.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, GetParam().size);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, OversizedNameTable,
+                         ::testing::Values(Oversized{"palixond.tab", kFullTable + 1},
+                                           Oversized{"palixond.tab", off_t{256} << 20},
+                                           Oversized{"palixond.own", kFullOwners + 1}),
+                         [](const ::testing::TestParamInfo<Oversized>& param) {
+                             return std::string(param.param.file[9] == 't' ? "Table" : "Owners") +
+                                    std::to_string(param.index);
+                         });
+
+// A receiver in a process-id namespace of its own (a container that shares
+// the runtime directory) registers a name and stays; a registration made
+// outside must not take its process id, which means another process or none
+// here, for a process that has gone.
+TEST_F(NameServer, NameOfALiveProcessInAnotherPidNamespaceIsKept) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "a process-id namespace of its own needs root (CI runs as root)";
+    }
+    int ready[2];
+    int release[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(release), 0);
+    const pid_t outer = testing::StartChild([&] {
+        close(ready[0]);
+        close(release[1]);
+        if (unshare(CLONE_NEWPID | CLONE_NEWNS) != 0) {
+            return 2;
+        }
+        const pid_t inner = fork();
+        if (inner == 0) {
+            // The first process of the new namespace, with a /proc of its own.
+            std::int32_t handle = 0;
+            if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) == 0) {
+                try {
+                    handle = Palixond(table).FNewFMapHandle("contained", 4096);
+                } catch (const EOleError&) {
+                }
+            }
+            (void)!write(ready[1], &handle, sizeof handle);
+            char byte = 0;
+            (void)!read(release[0], &byte, 1);
+            _exit(0);
+        }
+        return testing::WaitChild(inner);
+    });
+    close(ready[1]);
+    close(release[0]);
+    std::int32_t handle = 0;
+    const bool told = read(ready[0], &handle, sizeof handle) == sizeof handle;
+    close(ready[0]);
+    Palixond server(table);
+    std::int32_t other = 0;
+    if (told && handle != 0) {
+        other = server.FNewFMapHandle("outside", 1);
+    }
+    close(release[1]);
+    EXPECT_EQ(testing::WaitChild(outer), 0);
+    ASSERT_TRUE(told && handle != 0) << "the contained process registered nothing";
+    EXPECT_NE(other, handle);
+    EXPECT_EQ(server.FReadFMapName(handle), "contained");
+    EXPECT_EQ(server.FReadFMapSize(handle), 4096);
 }
 
 } // namespace

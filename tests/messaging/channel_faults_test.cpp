@@ -262,6 +262,54 @@ TEST(ChannelFaults, AnOfferLinksOnlyToTheReadyBlockOfALiveReceiver) {
     }));
 }
 
+// A second receiver of a name that a live receiver serves finds the block
+// taken and ends. The name stays the first receiver's: a registration made
+// after the second one ended neither frees it nor takes its handle, and an
+// offer of that handle still links a sender to the first receiver's block.
+TEST(ChannelFaults, ASecondReceiverOfAServedNameLeavesTheNameToTheFirst) {
+    ExpectScenario(RunScenario(38, [](Checks& c) {
+        int ready[2];
+        c.Expect(pipe(ready) == 0, "no pipe");
+        const pid_t first = StartLingeringReceiver("Held", 5, ready[1]);
+        const std::int32_t handle = ReadHandle(ready[0]);
+        c.Expect(handle != 0, "the first receiver laid out no block");
+        const int second = testing::RunChild([] {
+            OpenApplicationQueue();
+            TestMsg receiver(100);
+            receiver.Name = "Held";
+            receiver.POpen(0, 0, 1, 1, 9, "TST");
+            return receiver.View == nullptr ? 0 : 1;
+        });
+        c.Expect(second == 0, "the second receiver took the live receiver's block");
+
+        OleValue otherSize = std::int32_t{1};
+        const std::int32_t other = OleToInt(MapServer.Call(
+            "FNewFMapHandle", {OleArg::ByVal(std::string("TSTOther")), OleArg::ByRef(otherSize)}));
+        c.Expect(other != handle, "a later name took the live receiver's handle");
+        OleValue handleArg = handle;
+        std::string name;
+        std::int32_t size = 0;
+        try {
+            name = OleToStr(MapServer.Call("FReadFMapName", {OleArg::ByRef(handleArg)}));
+            size = OleToInt(MapServer.Call("FReadFMapSize", {OleArg::ByRef(handleArg)}));
+        } catch (const EOleError& e) {
+            c.Expect(false, std::string("the live receiver's name was freed: ") + e.what());
+        }
+        c.Expect(name == "TSTHeld", "the handle now names " + name);
+        c.Expect(size == SharedBlockOverhead + 5 * 100, "the second receiver changed the size");
+
+        TestMsg sender(100);
+        sender.POpen(0, 0, 1, 0, 5, "TST");
+        TMsg offer = OfferOf(handle);
+        bool handled = false;
+        sender.PAppMessage(offer, handled);
+        c.Expect(handled && sender.Linked, "no link to the first receiver any more");
+        testing::KillChild(first);
+        close(ready[0]);
+        close(ready[1]);
+    }));
+}
+
 TEST(ChannelFaults, SlotsOfSendersKilledBeforeSendingAreTakenOver) {
     ExpectScenario(RunScenario(32, [](Checks& c) {
         OpenApplicationQueue();

@@ -53,11 +53,21 @@ void Encode(unsigned char* bytes, std::string_view name, std::int32_t size) {
 // The owner of each record, in a file of its own beside the table, so that the
 // table keeps its layout for every program that reads it: record i (16 bytes)
 // belongs to handle i + 1: the registering process's id (32-bit), a state
-// (32-bit: 0 in use, 1 free) and its start time (64-bit), little-endian. A
-// record without an owner record (a table written before owners were kept) has
-// no known owner.
+// (32-bit) and its start time (64-bit), little-endian. The state is 1 for a
+// free handle; any other value is a handle in use, and names the inode of the
+// owner's process-id namespace (0 when it was not recorded). A record without
+// an owner record (a table written before owners were kept) has no known owner.
 constexpr std::size_t kOwnerRecord = 16;
 constexpr std::uint32_t kFree = 1;
+
+// No table holds more than this: a file that is larger was not written by a
+// name server, and reading it is refused rather than paid for.
+constexpr off_t kMaxTableBytes = static_cast<off_t>(Palixond::MaxHandle) * kRecord;
+constexpr off_t kMaxOwnersBytes = static_cast<off_t>(Palixond::MaxHandle) * kOwnerRecord;
+
+// Records read at once while a registration scans the table: the memory a scan
+// takes stays the same whatever the table's size.
+constexpr std::int32_t kScanRecords = 256;
 
 struct Owner {
     ProcessStamp stamp;
@@ -78,13 +88,46 @@ void StoreLittle(unsigned char* bytes, std::uint64_t value, std::size_t width) {
     }
 }
 
-// Reads all of `fd` from its start (short reads and interruptions included).
-std::vector<unsigned char> ReadWhole(int fd, const std::string& path) {
-    std::string text;
-    if (lseek(fd, 0, SEEK_SET) != 0 || !posix::ReadToEnd(fd, text)) {
-        throw EOleError("TPalixond: cannot read " + path + ": " + std::strerror(errno));
+Owner DecodeOwner(const unsigned char* bytes) {
+    Owner owner;
+    owner.stamp.pid = static_cast<std::uint32_t>(LoadLittle(bytes, 4));
+    owner.state = static_cast<std::uint32_t>(LoadLittle(bytes + 4, 4));
+    owner.stamp.start = LoadLittle(bytes + 8, 8);
+    return owner;
+}
+
+void EncodeOwner(unsigned char* bytes, const Owner& owner) {
+    StoreLittle(bytes, owner.stamp.pid, 4);
+    StoreLittle(bytes + 4, owner.state, 4);
+    StoreLittle(bytes + 8, owner.stamp.start, 8);
+}
+
+// The inode of the calling process's process-id namespace; 0 when unknown.
+// Process ids and /proc tell about processes of one namespace only.
+std::uint32_t OwnPidNamespace() {
+    struct stat st {};
+    if (stat("/proc/self/ns/pid", &st) != 0) {
+        return 0;
     }
-    return std::vector<unsigned char>(text.begin(), text.end());
+    return static_cast<std::uint32_t>(st.st_ino);
+}
+
+// Reads up to `size` bytes at `at` (short reads and interruptions included);
+// the bytes behind the end of the file read as zeros.
+void ReadAt(int fd, unsigned char* bytes, std::size_t size, off_t at, const std::string& path) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = posix::RetryOnEintr(
+            [&] { return pread(fd, bytes + done, size - done, at + static_cast<off_t>(done)); });
+        if (n < 0) {
+            throw EOleError("TPalixond: cannot read " + path + ": " + std::strerror(errno));
+        }
+        if (n == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    std::memset(bytes + done, 0, size - done);
 }
 
 // Writes all of `bytes` at `at` (short writes and interruptions included).
@@ -100,16 +143,34 @@ posix::Fd OpenTableFile(const std::string& path, bool write) {
     return posix::Fd(posix::RetryOnEintr([&] { return open(path.c_str(), flags, 0600); }));
 }
 
+// The size of the table file `path` open on `fd`; refuses anything that no
+// name server wrote (not a regular file, or larger than a full table).
+off_t CheckedSize(int fd, const std::string& path, off_t limit) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+        throw EOleError("TPalixond: cannot examine " + path + ": " + std::strerror(errno));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        throw EOleError("TPalixond: " + path + " is not a regular file");
+    }
+    if (st.st_size > limit) {
+        throw EOleError("TPalixond: " + path + " holds " + std::to_string(st.st_size) +
+                        " bytes, more than a full name table (" + std::to_string(limit) +
+                        "); it was not written by the name server");
+    }
+    return st.st_size;
+}
+
 // The wait for another process's access to the table: each access takes
 // microseconds, so a lock held for long belongs to a process that hangs.
 constexpr std::chrono::seconds kTableLockWait(2);
 
-// The open, locked table and its owners, read whole; closed (and so unlocked)
-// at the end of the scope. Only the table file is locked; the owners' file is
-// read and written under that lock.
+// The open, locked table and its owners, read a record or a batch of records
+// at a time; closed (and so unlocked) at the end of the scope. Only the table
+// file is locked; the owners' file is read and written under that lock.
 class LockedTable {
 public:
-    LockedTable(const std::string& path, bool write) {
+    LockedTable(const std::string& path, bool write) : path_(path), ownersPath_(OwnersPath(path)) {
         fd_ = OpenTableFile(path, write);
         if (!fd_) {
             if (!write && errno == ENOENT) {
@@ -123,15 +184,14 @@ public:
             throw EOleError("TPalixond: cannot lock the name table " + path +
                             " (held by another process for two seconds, or no locks there)");
         }
-        const std::string owners = OwnersPath(path);
-        ownersFd_ = OpenTableFile(owners, write);
+        ownersFd_ = OpenTableFile(ownersPath_, write);
         if (!ownersFd_ && (write || errno != ENOENT)) {
-            throw EOleError("TPalixond: cannot open the table's owners " + owners + ": " +
+            throw EOleError("TPalixond: cannot open the table's owners " + ownersPath_ + ": " +
                             std::strerror(errno));
         }
-        table_ = ReadWhole(fd_.Get(), path);
+        tableSize_ = CheckedSize(fd_.Get(), path_, kMaxTableBytes);
         if (ownersFd_) {
-            owners_ = ReadWhole(ownersFd_.Get(), owners);
+            ownersSize_ = CheckedSize(ownersFd_.Get(), ownersPath_, kMaxOwnersBytes);
         }
     }
     LockedTable(const LockedTable&) = delete;
@@ -148,83 +208,71 @@ public:
     // Whole records only: a tail left by a writer that died mid-record is
     // ignored and overwritten by the next registration.
     std::int32_t Count() const {
-        const std::size_t count = table_.size() / kRecord;
-        return static_cast<std::int32_t>(
-            std::min<std::size_t>(count, static_cast<std::size_t>(Palixond::MaxHandle)));
+        return static_cast<std::int32_t>(tableSize_ / static_cast<off_t>(kRecord));
+    }
+
+    // The records of handles [first, first + count) into `records` and their
+    // owners into `owners` (zeros where no owner was recorded).
+    void ReadBatch(std::int32_t first, std::int32_t count, std::vector<unsigned char>& records,
+                   std::vector<unsigned char>& owners) const {
+        const auto n = static_cast<std::size_t>(count);
+        records.resize(n * kRecord);
+        owners.resize(n * kOwnerRecord);
+        ReadAt(fd_.Get(), records.data(), records.size(), Offset(first, kRecord), path_);
+        std::memset(owners.data(), 0, owners.size());
+        const off_t ownersAt = Offset(first, kOwnerRecord);
+        if (ownersFd_ && ownersAt < ownersSize_) {
+            const auto present =
+                std::min<off_t>(ownersSize_ - ownersAt, static_cast<off_t>(owners.size()));
+            ReadAt(ownersFd_.Get(), owners.data(), static_cast<std::size_t>(present), ownersAt,
+                   ownersPath_);
+        }
     }
 
     Record Read(std::int32_t handle) const {
-        return Decode(table_.data() + Offset(handle, kRecord));
+        std::vector<unsigned char> record;
+        std::vector<unsigned char> owner;
+        ReadBatch(handle, 1, record, owner);
+        return Decode(record.data());
     }
 
-    Owner ReadOwner(std::int32_t handle) const {
-        Owner owner;
-        const std::size_t at = Offset(handle, kOwnerRecord);
-        if (at + kOwnerRecord <= owners_.size()) {
-            const unsigned char* bytes = owners_.data() + at;
-            owner.stamp.pid = static_cast<std::uint32_t>(LoadLittle(bytes, 4));
-            owner.state = static_cast<std::uint32_t>(LoadLittle(bytes + 4, 4));
-            owner.stamp.start = LoadLittle(bytes + 8, 8);
-        }
-        return owner;
+    bool IsFree(std::int32_t handle) const {
+        std::vector<unsigned char> record;
+        std::vector<unsigned char> owner;
+        ReadBatch(handle, 1, record, owner);
+        return DecodeOwner(owner.data()).state == kFree;
     }
 
-    bool IsFree(std::int32_t handle) const { return ReadOwner(handle).state == kFree; }
-
-    // Gives the handle up; stored by Flush, all such changes in one write.
-    void MarkFree(std::int32_t handle) {
-        const std::size_t at = Offset(handle, kOwnerRecord);
-        if (owners_.size() < at + kOwnerRecord) {
-            owners_.resize(at + kOwnerRecord);
-        }
-        std::memset(owners_.data() + at, 0, kOwnerRecord);
-        StoreLittle(owners_.data() + at + 4, kFree, 4);
-        dirtyFrom_ = std::min(dirtyFrom_, at);
-        dirtyTo_ = std::max(dirtyTo_, at + kOwnerRecord);
-    }
-
-    void Flush() {
-        if (dirtyFrom_ < dirtyTo_) {
-            WriteWhole(ownersFd_.Get(), owners_.data() + dirtyFrom_, dirtyTo_ - dirtyFrom_,
-                       static_cast<off_t>(dirtyFrom_));
-            dirtyFrom_ = SIZE_MAX;
-            dirtyTo_ = 0;
-        }
+    // Stores the owners of handles [first, first + count) from `owners`.
+    void WriteOwners(std::int32_t first, std::int32_t count, const unsigned char* owners) {
+        const off_t at = Offset(first, kOwnerRecord);
+        const std::size_t size = static_cast<std::size_t>(count) * kOwnerRecord;
+        WriteWhole(ownersFd_.Get(), owners, size, at);
+        ownersSize_ = std::max(ownersSize_, at + static_cast<off_t>(size));
     }
 
     void Write(std::int32_t handle, std::string_view name, std::int32_t size, const Owner& owner) {
         unsigned char bytes[kRecord];
         Encode(bytes, name, size);
-        const std::size_t at = Offset(handle, kRecord);
-        WriteWhole(fd_.Get(), bytes, kRecord, static_cast<off_t>(at));
-        if (table_.size() < at + kRecord) {
-            table_.resize(at + kRecord);
-        }
-        std::memcpy(table_.data() + at, bytes, kRecord);
-
+        const off_t at = Offset(handle, kRecord);
+        WriteWhole(fd_.Get(), bytes, kRecord, at);
+        tableSize_ = std::max(tableSize_, at + static_cast<off_t>(kRecord));
         unsigned char ownerBytes[kOwnerRecord];
-        StoreLittle(ownerBytes, owner.stamp.pid, 4);
-        StoreLittle(ownerBytes + 4, owner.state, 4);
-        StoreLittle(ownerBytes + 8, owner.stamp.start, 8);
-        const std::size_t ownerAt = Offset(handle, kOwnerRecord);
-        WriteWhole(ownersFd_.Get(), ownerBytes, kOwnerRecord, static_cast<off_t>(ownerAt));
-        if (owners_.size() < ownerAt + kOwnerRecord) {
-            owners_.resize(ownerAt + kOwnerRecord);
-        }
-        std::memcpy(owners_.data() + ownerAt, ownerBytes, kOwnerRecord);
+        EncodeOwner(ownerBytes, owner);
+        WriteOwners(handle, 1, ownerBytes);
     }
 
 private:
-    static std::size_t Offset(std::int32_t handle, std::size_t width) {
-        return static_cast<std::size_t>(handle - 1) * width;
+    static off_t Offset(std::int32_t handle, std::size_t width) {
+        return static_cast<off_t>(handle - 1) * static_cast<off_t>(width);
     }
 
+    std::string path_;
+    std::string ownersPath_;
     posix::Fd fd_;
     posix::Fd ownersFd_;
-    std::vector<unsigned char> table_;
-    std::vector<unsigned char> owners_;
-    std::size_t dirtyFrom_ = SIZE_MAX;
-    std::size_t dirtyTo_ = 0;
+    off_t tableSize_ = 0;
+    off_t ownersSize_ = 0;
 };
 
 std::int32_t IntArg(std::span<const OleArg> args, std::size_t i) {
@@ -245,35 +293,78 @@ std::int32_t Palixond::FNewFMapHandle(std::string_view name, std::int32_t size) 
     name = name.substr(0, MaxName);
     LockedTable table(tablePath_, true);
     const std::int32_t count = table.Count();
-    const Owner self{OwnProcessStamp(), 0};
+    const std::uint32_t ownNamespace = OwnPidNamespace();
+    const Owner self{OwnProcessStamp(), ownNamespace};
     std::int32_t reusable = 0;
     std::int32_t ownerless = 0;
     // One look at /proc per owner: a receiver usually owns one name, a test or
     // a tool that registers many names owns them all.
     std::map<std::pair<std::uint32_t, std::uint64_t>, bool> running;
-    const auto stillRunning = [&running](const ProcessStamp& stamp) {
-        const auto key = std::make_pair(stamp.pid, stamp.start);
+    const auto stillRunning = [&](const Owner& owner) {
+        // A process of another process-id namespace cannot be looked up here:
+        // its id means another process, or none, in ours. It counts as
+        // running, so its names are never taken from it.
+        if (owner.state != 0 && owner.state != ownNamespace) {
+            return true;
+        }
+        const auto key = std::make_pair(owner.stamp.pid, owner.stamp.start);
         const auto found = running.find(key);
-        return found != running.end() ? found->second
-                                      : running.emplace(key, StillRunning(stamp)).first->second;
+        return found != running.end()
+                   ? found->second
+                   : running.emplace(key, StillRunning(owner.stamp)).first->second;
     };
-    for (std::int32_t handle = 1; handle <= count; ++handle) {
-        if (table.IsFree(handle)) {
-            reusable = reusable == 0 ? handle : reusable;
-            continue;
+    const auto isSelf = [&](const Owner& owner) {
+        return owner.stamp.pid == self.stamp.pid && owner.stamp.start == self.stamp.start &&
+               (owner.state == 0 || owner.state == ownNamespace);
+    };
+    std::vector<unsigned char> records;
+    std::vector<unsigned char> owners;
+    for (std::int32_t first = 1; first <= count; first += kScanRecords) {
+        const std::int32_t batch = std::min(kScanRecords, count - first + 1);
+        table.ReadBatch(first, batch, records, owners);
+        std::int32_t freedFrom = batch;
+        std::int32_t freedTo = 0;
+        for (std::int32_t i = 0; i < batch; ++i) {
+            const std::int32_t handle = first + i;
+            const auto slot = static_cast<std::size_t>(i);
+            const Owner owner = DecodeOwner(owners.data() + slot * kOwnerRecord);
+            if (owner.state == kFree) {
+                reusable = reusable == 0 ? handle : reusable;
+                continue;
+            }
+            if (Decode(records.data() + slot * kRecord).name == name) {
+                if (freedFrom < freedTo) {
+                    table.WriteOwners(first + freedFrom, freedTo - freedFrom,
+                                      owners.data() +
+                                          static_cast<std::size_t>(freedFrom) * kOwnerRecord);
+                }
+                // The name leads to the block of the process that registered
+                // it. While that process runs, the entry stays its own: a
+                // second process of that name (which will find the block
+                // taken) gets the handle but neither the entry nor a say in
+                // its size, so the name is not freed when the second one ends.
+                if (owner.stamp.pid != 0 && !isSelf(owner) && stillRunning(owner)) {
+                    return handle;
+                }
+                table.Write(handle, name, size, self);
+                return handle;
+            }
+            if (owner.stamp.pid == 0) {
+                ownerless = ownerless == 0 ? handle : ownerless;
+            } else if (!stillRunning(owner)) {
+                // Its receiver has gone: the name leads nowhere any more.
+                Owner freed;
+                freed.state = kFree;
+                EncodeOwner(owners.data() + slot * kOwnerRecord, freed);
+                freedFrom = std::min(freedFrom, i);
+                freedTo = std::max(freedTo, i + 1);
+                reusable = reusable == 0 ? handle : reusable;
+            }
         }
-        if (table.Read(handle).name == name) {
-            table.Flush();
-            table.Write(handle, name, size, self);
-            return handle;
-        }
-        const Owner owner = table.ReadOwner(handle);
-        if (owner.stamp.pid == 0) {
-            ownerless = ownerless == 0 ? handle : ownerless;
-        } else if (!stillRunning(owner.stamp)) {
-            // Its receiver has gone: the name leads nowhere any more.
-            table.MarkFree(handle);
-            reusable = reusable == 0 ? handle : reusable;
+        // All the handles this batch gives up, in one write.
+        if (freedFrom < freedTo) {
+            table.WriteOwners(first + freedFrom, freedTo - freedFrom,
+                              owners.data() + static_cast<std::size_t>(freedFrom) * kOwnerRecord);
         }
     }
     if (reusable == 0 && count < MaxHandle) {
@@ -288,7 +379,6 @@ std::int32_t Palixond::FNewFMapHandle(std::string_view name, std::int32_t size) 
         throw EOleError("TPalixond: the name table " + tablePath_ +
                         " is full: 65535 names of running receivers");
     }
-    table.Flush();
     table.Write(reusable, name, size, self);
     return reusable;
 }

@@ -15,11 +15,18 @@
 // use up the table. An unknown handle, a full table or an unknown method raises
 // EOleError.
 //
-// Each name belongs to the process that registered it last (its id and start
-// time are kept beside the table, in "palixond.own"). A registration removes
-// the names of processes that have gone, and takes the lowest free handle, so
-// the table holds the names of running receivers only and never fills up with
-// those of receivers that were killed or ended.
+// Each name belongs to the process that registered it (its id, start time and
+// process-id namespace are kept beside the table, in "palixond.own"). While
+// that process runs, registering its name again from another process gives
+// the same handle and changes nothing: a second receiver of a name that is
+// already served never takes the entry over. A registration removes the names
+// of processes that have gone, and takes the lowest free handle, so the table
+// holds the names of running receivers only and never fills up with those of
+// receivers that were killed or ended. A name whose owner runs in another
+// process-id namespace (a container sharing the runtime directory) is never
+// removed: from here it cannot be told whether that process still runs.
+// A table or owners' file larger than a full table is refused (EOleError); the
+// files are read a batch of records at a time, never whole.
 
 #include "platform/automation/automation.h"
 
