@@ -5,12 +5,17 @@
 
 #include "framework/u_buffer/u_buffer.h"
 #include "platform/filemap/file_mapping.h"
+#include "platform/filemap/view_guard.h"
 #include "tests/support/child_process.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <string>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace tavimo {
@@ -102,6 +107,89 @@ TEST_F(TruncatedBlock, TheReceiverReadsAndGoesOnWithACode) {
     // The sender's view is another mapping: lost only when it touches it.
     EXPECT_FALSE(sender.FBlockLost());
 }
+
+// Blocks attached and dropped one after the other give their guard back: a
+// block attached after many others is still guarded when it is cut short.
+TEST(GuardedViews, AreGivenBackWhenTheirBufferIsDropped) {
+    const int code = testing::RunChild([] {
+        const std::string name = "guards-given-back-" + std::to_string(::getpid());
+        std::error_code ec;
+        FileMapping mapping =
+            CreateFileMapping(name, testing::SharedBlockSize(Slots, ItemBytes), ec);
+        MappedView view = MapViewOfFile(mapping, 0, ec);
+        if (ec || !view) {
+            return 2;
+        }
+        TPError perr = nullptr;
+        for (int i = 0; i < 70; ++i) {
+            TOBuffer dropped;
+            dropped.Pinit(0, 0, 0, 0, 0, TOBufferMode::bmSubscriber, perr);
+            dropped.FSubscribe(view.Data(), view.Size());
+        }
+        TOBuffer receiver;
+        receiver.Pinit(0, 0, 0, Slots, ItemBytes, TOBufferMode::bmShared, perr);
+        if (receiver.FAlloc(view.Data(), view.Size())->Code != 0 ||
+            ::ftruncate(mapping.Descriptor(), 0) != 0) {
+            return 3;
+        }
+        const TErrorRec& rec = *receiver.FRestorBootState();
+        return rec.Code == ErrBlockLost.Code && receiver.FBlockLost() ? 0 : 4;
+    });
+    EXPECT_EQ(code, 0) << "-1: the process was ended by the fault";
+}
+
+enum class Sender { Kill, QueueAtTheView };
+
+// A SIGBUS that a process sends is no fault of a view, whatever address it
+// carries: it ends the process as it would without the guard, and never
+// makes a view lost.
+class SentSigbus : public ::testing::TestWithParam<Sender> {};
+
+TEST_P(SentSigbus, EndsTheProcessAndLeavesTheViewsAlone) {
+    constexpr int Survived = 10;
+    constexpr int SurvivedAndLost = 11;
+    const Sender sender = GetParam();
+    const pid_t child = testing::StartChild([sender] {
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        const std::string name = "sent-sigbus-" + std::to_string(::getpid());
+        std::error_code ec;
+        FileMapping mapping = CreateFileMapping(name, 4096, ec);
+        MappedView view = MapViewOfFile(mapping, 0, ec);
+        if (ec || !view) {
+            return 2;
+        }
+        const ViewGuard guard(view.Data(), view.Size());
+        if (sender == Sender::Kill) {
+            ::kill(::getpid(), SIGBUS);
+        } else {
+            siginfo_t info{};
+            info.si_signo = SIGBUS;
+            info.si_code = SI_QUEUE;
+            info.si_addr = view.Data() + 64;
+            ::syscall(SYS_rt_sigqueueinfo, ::getpid(), SIGBUS, &info);
+        }
+        return guard.Lost() ? SurvivedAndLost : Survived;
+    });
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << "no view to guard";
+    EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == SurvivedAndLost)
+        << "the sent signal marked a healthy view lost";
+    EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == Survived)
+        << "the sent signal was swallowed";
+#if !defined(__SANITIZE_ADDRESS__)
+    // (The address sanitizer's handler, installed before the guard, ends the
+    // process with its report instead.)
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGBUS) << status;
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Senders, SentSigbus,
+                         ::testing::Values(Sender::Kill, Sender::QueueAtTheView),
+                         [](const ::testing::TestParamInfo<Sender>& param) {
+                             return param.param == Sender::Kill ? "Kill" : "QueueAtTheView";
+                         });
 
 } // namespace
 } // namespace tavimo

@@ -24,7 +24,42 @@ std::array<Guarded, MaxGuarded> guarded;
 struct sigaction previous {};
 std::once_flag installed;
 
+// True for a fault the kernel raised because an access to memory failed. A
+// SIGBUS that a process sent (kill, sigqueue, tgkill) carries an address that
+// its sender chose, or none: it says nothing about any view.
+bool RaisedByAnAccess(const siginfo_t* info) {
+    return info->si_code == BUS_ADRERR || info->si_code == BUS_ADRALN ||
+           info->si_code == BUS_OBJERR;
+}
+
+// What the signal would have done without the guard: the handler installed
+// before it, or the default action (ending the process).
+void PassOn(int sig, siginfo_t* info, void* context) {
+    if ((previous.sa_flags & SA_SIGINFO) != 0 && previous.sa_sigaction != nullptr) {
+        previous.sa_sigaction(sig, info, context);
+        return;
+    }
+    if ((previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler == SIG_IGN) {
+        return;
+    }
+    if ((previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler != SIG_DFL) {
+        previous.sa_handler(sig);
+        return;
+    }
+    ::signal(SIGBUS, SIG_DFL);
+    if (!RaisedByAnAccess(info)) {
+        // A sent signal is not sent again by returning: raise it anew, now
+        // with the default action (SA_NODEFER: it is not blocked here).
+        ::raise(SIGBUS);
+    }
+    // A fault: the access runs again and ends the process with SIGBUS.
+}
+
 void OnSigbus(int sig, siginfo_t* info, void* context) {
+    if (!RaisedByAnAccess(info)) {
+        PassOn(sig, info, context);
+        return;
+    }
     const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
     for (Guarded& g : guarded) {
         const std::uintptr_t base = g.base.load(std::memory_order_acquire);
@@ -41,17 +76,7 @@ void OnSigbus(int sig, siginfo_t* info, void* context) {
         }
         break;
     }
-    if ((previous.sa_flags & SA_SIGINFO) != 0 && previous.sa_sigaction != nullptr) {
-        previous.sa_sigaction(sig, info, context);
-        return;
-    }
-    if ((previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler != SIG_DFL &&
-        previous.sa_handler != SIG_IGN) {
-        previous.sa_handler(sig);
-        return;
-    }
-    // The faulting access runs again and ends the process with SIGBUS.
-    ::signal(SIGBUS, SIG_DFL);
+    PassOn(sig, info, context);
 }
 
 void Install() {

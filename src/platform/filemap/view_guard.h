@@ -9,8 +9,10 @@
 // zero pages at the same address (the access then completes, reading zeros or
 // writing nowhere) and marks the view lost. The owner of the view asks Lost()
 // after its accesses and reports the loss instead of trusting what it read.
-// A SIGBUS anywhere else goes to the handler that was installed before, or
-// ends the process as it would have.
+// Only a fault the kernel raised for an access is handled so. A SIGBUS
+// anywhere else, and every SIGBUS that a process sent (kill, sigqueue), goes
+// to the handler that was installed before, or ends the process as it would
+// have.
 
 #include <cstddef>
 
