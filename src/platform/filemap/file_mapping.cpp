@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace tavimo {
 
@@ -54,22 +55,42 @@ void RemoveIfSameObject(const std::string& systemName, const struct stat& st) {
     }
 }
 
-// Removes the calling user's objects that no handle holds any more: every
-// process that makes or opens one with CreateFileMapping holds a shared lock
-// on it while its handle is open, so an object on which an exclusive lock can
-// be taken belongs to processes that have all gone (a receiver that was
-// killed). Runs under the runtime lock, so no object is half made meanwhile.
-void RemoveAbandonedMappings() {
+// The names of the calling user's objects, found without the runtime lock and
+// without opening any object: anyone can make objects under our prefix in
+// /dev/shm, and however many another user made there, the user's other
+// processes must not wait on the lock while they are passed over. An entry
+// is told by its owner and type, from the directory alone.
+std::vector<std::string> OwnMappingNames() {
+    std::vector<std::string> names;
     DIR* folder = ::opendir(kShmFolder);
     if (folder == nullptr) {
-        return;
+        return names;
     }
-    const std::string prefix = "tavimo." + std::to_string(::geteuid()) + ".";
+    const uid_t self = ::geteuid();
+    const std::string prefix = "tavimo." + std::to_string(self) + ".";
     while (const dirent* entry = ::readdir(folder)) {
         if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) != 0) {
             continue;
         }
-        const std::string systemName = std::string("/") + entry->d_name;
+        struct stat st {};
+        if (::fstatat(::dirfd(folder), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            st.st_uid == self && S_ISREG(st.st_mode)) {
+            names.push_back(std::string("/") + entry->d_name);
+        }
+    }
+    ::closedir(folder);
+    return names;
+}
+
+// Removes those of `names` (the calling user's objects) that no handle holds
+// any more: every process that makes or opens one with CreateFileMapping
+// holds a shared lock on it while its handle is open, so an object on which
+// an exclusive lock can be taken belongs to processes that have all gone (a
+// receiver that was killed). Runs under the runtime lock, so no object is
+// half made meanwhile; each object is examined again here, since its name may
+// stand for another object by now.
+void RemoveAbandonedMappings(const std::vector<std::string>& names) {
+    for (const std::string& systemName : names) {
         const posix::Fd fd(::shm_open(systemName.c_str(), O_RDWR, 0));
         struct stat st {};
         if (fd && ::fstat(fd.Get(), &st) == 0 && st.st_uid == ::geteuid() && S_ISREG(st.st_mode) &&
@@ -78,7 +99,6 @@ void RemoveAbandonedMappings() {
             RemoveIfSameObject(systemName, st);
         }
     }
-    ::closedir(folder);
 }
 
 } // namespace
@@ -154,9 +174,10 @@ FileMapping CreateFileMapping(std::string_view name, std::size_t size, std::erro
     // user's other processes: none of them takes a new object for an
     // abandoned one. Without a runtime directory (so no lock for anyone of
     // this user) the object is made all the same, with no clean-up.
+    const std::vector<std::string> own = OwnMappingNames();
     const RuntimeLock lock;
     if (lock.Held()) {
-        RemoveAbandonedMappings();
+        RemoveAbandonedMappings(own);
     }
     // Create, or open what another process created; retry when the object is
     // unlinked between the two attempts.

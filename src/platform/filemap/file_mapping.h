@@ -28,7 +28,10 @@
 // been left by processes that are gone: the next CreateFileMapping of the user
 // removes all such objects, and OpenFileMapping refuses and removes one. Making
 // an object and taking its lock, and removing one, happen under the user's
-// runtime lock, so a new object is never taken for a left one.
+// runtime lock, so a new object is never taken for a left one. The user's
+// objects are picked out of /dev/shm (by their owner, without opening any)
+// before that lock is taken: objects that another user made under the prefix
+// cost the lock's holders nothing.
 
 #include <cstddef>
 #include <string>
