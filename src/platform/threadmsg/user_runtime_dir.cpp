@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <mutex>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -87,13 +89,11 @@ std::string HostTag() {
     return tag;
 }
 
-} // namespace
-
-std::string UserRuntimeDir(std::string& problem) {
+// The first place that serves, in order of preference: the session's folder,
+// the shared /tmp, the home. `problem` says why none did.
+std::string PreferredDir(std::string& problem) {
     problem.clear();
     const std::string uid = std::to_string(geteuid());
-    // Every place is fixed per user (and host), so every process of the user
-    // agrees on the directory whatever its environment holds.
     const std::string session = "/run/user/" + uid;
     if (OwnedDir(session)) {
         const std::string dir = session + "/tavimo";
@@ -122,6 +122,144 @@ std::string UserRuntimeDir(std::string& problem) {
     }
     problem += ", and " + fallbackProblem;
     return std::string();
+}
+
+// Every process that uses a runtime folder holds a read lock (an
+// open-file-description lock, which the kernel drops when the process ends)
+// on the folder's file "meet" for as long as it lives. Which places serve
+// changes with time (the session's folder appears at a login, another user
+// takes or frees the name in /tmp), so the preference alone would send a
+// program that starts later to another folder than the programs that run;
+// a folder whose "meet" someone holds is where they are.
+constexpr const char* kMeetFile = "/meet";
+
+bool PrivateDirExists(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+           (st.st_mode & 0077) == 0;
+}
+
+flock WholeFile(short type) {
+    flock lock{};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0;
+    return lock;
+}
+
+// True when a running process uses `dir`: it holds the read lock on its
+// "meet" file. Looking takes no lock, so two programs looking at once never
+// see each other.
+bool InUse(const std::string& dir) {
+    if (!PrivateDirExists(dir)) {
+        return false;
+    }
+    const std::string path = dir + kMeetFile;
+    const int fd = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat st {};
+    flock probe = WholeFile(F_WRLCK);
+    const bool held = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+                      fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    close(fd);
+    return held;
+}
+
+// The folders a runtime folder may be, in order of preference, without
+// making any.
+std::vector<std::string> Candidates() {
+    const std::string uid = std::to_string(geteuid());
+    std::vector<std::string> dirs;
+    const std::string session = "/run/user/" + uid;
+    if (OwnedDir(session)) {
+        dirs.push_back(session + "/tavimo");
+    }
+    dirs.push_back("/tmp/tavimo-" + uid);
+    const std::string home = HomeDir();
+    if (!home.empty()) {
+        dirs.push_back(home + "/.cache/tavimo-run-" + HostTag());
+    }
+    return dirs;
+}
+
+// The folder this process chose, its user, and the "meet" file it holds.
+struct Chosen {
+    std::mutex mutex;
+    uid_t uid = static_cast<uid_t>(-1);
+    std::string dir;
+    int meet = -1;
+    ino_t meetInode = 0;
+};
+
+Chosen& ThisProcess() {
+    static Chosen chosen;
+    return chosen;
+}
+
+// Holds the read lock on `dir`'s "meet" file (made when missing).
+void Join(Chosen& chosen, const std::string& dir) {
+    if (chosen.meet >= 0) {
+        close(chosen.meet);
+        chosen.meet = -1;
+    }
+    const std::string path = dir + kMeetFile;
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    struct stat st {};
+    flock lock = WholeFile(F_RDLCK);
+    if (fd >= 0 && fstat(fd, &st) == 0 && fcntl(fd, F_OFD_SETLK, &lock) == 0) {
+        chosen.meet = fd;
+        chosen.meetInode = st.st_ino;
+    } else if (fd >= 0) {
+        close(fd);
+    }
+}
+
+// True while this process's lock is on the file that stands at `dir`'s
+// "meet" (a folder removed and made again has a new one).
+bool StillJoined(const Chosen& chosen, const std::string& dir) {
+    struct stat st {};
+    return chosen.meet >= 0 && lstat((dir + kMeetFile).c_str(), &st) == 0 &&
+           st.st_ino == chosen.meetInode;
+}
+
+} // namespace
+
+std::string UserRuntimeDir(std::string& problem) {
+    problem.clear();
+    Chosen& chosen = ThisProcess();
+    const std::lock_guard<std::mutex> guard(chosen.mutex);
+    const uid_t uid = geteuid();
+    // A process stays in the folder it chose while that serves.
+    if (chosen.uid == uid && !chosen.dir.empty()) {
+        problem = PrivateDirProblem(chosen.dir);
+        if (problem.empty()) {
+            if (!StillJoined(chosen, chosen.dir)) {
+                Join(chosen, chosen.dir);
+            }
+            return chosen.dir;
+        }
+    }
+    std::string dir;
+    for (const std::string& candidate : Candidates()) {
+        if (InUse(candidate)) {
+            dir = candidate;
+            break;
+        }
+    }
+    if (dir.empty() || !PrivateDirProblem(dir).empty()) {
+        dir = PreferredDir(problem);
+    }
+    if (dir.empty()) {
+        return dir;
+    }
+    problem.clear();
+    chosen.uid = uid;
+    chosen.dir = dir;
+    Join(chosen, dir);
+    return dir;
 }
 
 std::string UserRuntimeDir() {

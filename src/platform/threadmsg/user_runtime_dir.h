@@ -16,6 +16,15 @@ namespace tavimo {
 // calling user with no access for group or others; a directory someone else
 // planted is never used. Empty when no place serves; `problem` then says why,
 // naming each path tried and the owner of one that belongs to someone else.
+//
+// Which of these places serve changes while programs run: the session's
+// folder appears at a login, another user takes the name in /tmp and frees
+// it again. So the order above only decides where no program of the user is
+// yet: every process holds a read lock on the file "meet" in the folder it
+// uses for as long as it lives, and a program that starts takes the first
+// folder (in the order above) that a running process holds, so it meets the
+// programs that run wherever they are. A process keeps the folder it chose
+// for its lifetime while that folder serves (it is made again when removed).
 std::string UserRuntimeDir(std::string& problem);
 std::string UserRuntimeDir();
 

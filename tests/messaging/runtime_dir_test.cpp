@@ -1,0 +1,201 @@
+// The per-user runtime folder: only a private folder of the user's own is
+// used, and every program of the user meets the ones that run in the same
+// folder, whatever changed since they chose it.
+
+#include "platform/threadmsg/user_runtime_dir.h"
+#include "tests/support/other_user.h"
+#include "tests/support/temp_dir.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace tavimo {
+namespace {
+
+// A process of user `uid` that looks up its runtime folder and reports it;
+// with `stay`, it lives on (and keeps the folder) until this object goes.
+// Its $HOME is `home`, or unset when that is empty (users of these tests are
+// not in the password database).
+class UserProcess {
+public:
+    UserProcess(uid_t uid, const std::string& home, bool stay) {
+        int report[2];
+        int release[2];
+        if (pipe(report) != 0 || pipe(release) != 0) {
+            return;
+        }
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(report[0]);
+            close(release[1]);
+            std::string text = "cannot switch to the user";
+            if (setgroups(0, nullptr) == 0 && setresgid(uid, uid, uid) == 0 &&
+                setresuid(uid, uid, uid) == 0) {
+                if (home.empty()) {
+                    unsetenv("HOME");
+                } else {
+                    setenv("HOME", home.c_str(), 1);
+                }
+                std::string problem;
+                text = UserRuntimeDir(problem);
+                text += '\n' + problem;
+            }
+            (void)!write(report[1], text.data(), text.size());
+            close(report[1]);
+            char byte = 0;
+            while (stay && read(release[0], &byte, 1) > 0) {
+            }
+            _exit(0);
+        }
+        close(report[1]);
+        close(release[0]);
+        release_ = release[1];
+        std::string text;
+        char buffer[512];
+        for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;) {
+            text.append(buffer, static_cast<std::size_t>(n));
+        }
+        close(report[0]);
+        const std::size_t newline = text.find('\n');
+        dir_ = text.substr(0, newline);
+        problem_ = newline == std::string::npos ? std::string() : text.substr(newline + 1);
+    }
+    ~UserProcess() {
+        if (release_ >= 0) {
+            close(release_);
+        }
+        if (pid_ > 0) {
+            int status = 0;
+            waitpid(pid_, &status, 0);
+        }
+    }
+    UserProcess(const UserProcess&) = delete;
+    UserProcess& operator=(const UserProcess&) = delete;
+
+    const std::string& Dir() const { return dir_; }
+    const std::string& Problem() const { return problem_; }
+
+private:
+    pid_t pid_ = -1;
+    int release_ = -1;
+    std::string dir_;
+    std::string problem_;
+};
+
+// Removes what a test user left in the shared places, before and after.
+class UserPlaces {
+public:
+    explicit UserPlaces(uid_t uid)
+        : shared_("/tmp/tavimo-" + std::to_string(uid)),
+          session_("/run/user/" + std::to_string(uid)) {
+        Clear();
+    }
+    ~UserPlaces() { Clear(); }
+    UserPlaces(const UserPlaces&) = delete;
+    UserPlaces& operator=(const UserPlaces&) = delete;
+
+    const std::string& Shared() const { return shared_; }
+    const std::string& Session() const { return session_; }
+
+private:
+    void Clear() {
+        std::error_code ignored;
+        std::filesystem::remove_all(shared_, ignored);
+        std::filesystem::remove_all(session_, ignored);
+    }
+    std::string shared_;
+    std::string session_;
+};
+
+struct Planted {
+    const char* what;
+    uid_t user; // one per case: the cases may run at once
+    bool ours;
+    mode_t mode;
+    bool used;
+};
+
+class RuntimeFolderInTmp : public ::testing::TestWithParam<Planted> {};
+
+// A folder at /tmp/tavimo-<uid> is used only when it is the user's own and
+// closed to everybody else: reading and entering count, not only writing.
+TEST_P(RuntimeFolderInTmp, IsUsedOnlyWhenPrivateAndOwn) {
+    if (!testing::CanActAsOtherUser()) {
+        GTEST_SKIP() << testing::NeedsRootToSwitchUser;
+    }
+    const uid_t user = GetParam().user;
+    const UserPlaces places(user);
+    ASSERT_EQ(mkdir(places.Shared().c_str(), 0700), 0);
+    ASSERT_EQ(chmod(places.Shared().c_str(), GetParam().mode), 0);
+    const uid_t owner = GetParam().ours ? user : testing::OtherUid;
+    ASSERT_EQ(chown(places.Shared().c_str(), owner, owner), 0);
+
+    const UserProcess process(user, "", false);
+    if (GetParam().used) {
+        EXPECT_EQ(process.Dir(), places.Shared()) << process.Problem();
+    } else {
+        EXPECT_EQ(process.Dir(), "");
+        EXPECT_NE(process.Problem().find(places.Shared()), std::string::npos) << process.Problem();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, RuntimeFolderInTmp,
+                         ::testing::Values(Planted{"Own0700", 47060, true, 0700, true},
+                                           Planted{"Own0755", 47061, true, 0755, false},
+                                           Planted{"Own0710", 47062, true, 0710, false},
+                                           Planted{"Others0755", 47063, false, 0755, false},
+                                           Planted{"Others0700", 47064, false, 0700, false}),
+                         [](const ::testing::TestParamInfo<Planted>& param) {
+                             return std::string(param.param.what);
+                         });
+
+// The session's folder appears (a login) after a program chose /tmp: a program
+// that starts then still meets it in /tmp. Once nobody uses /tmp any more,
+// the session's folder is chosen.
+TEST(RuntimeFolder, ProgramsMeetInTmpWhenTheSessionFolderAppearsLater) {
+    if (!testing::CanActAsOtherUser()) {
+        GTEST_SKIP() << testing::NeedsRootToSwitchUser;
+    }
+    const uid_t user = 47065;
+    const UserPlaces places(user);
+    std::string later;
+    {
+        const UserProcess running(user, "", true);
+        ASSERT_EQ(running.Dir(), places.Shared()) << running.Problem();
+        ASSERT_EQ(mkdir(places.Session().c_str(), 0700), 0);
+        ASSERT_EQ(chown(places.Session().c_str(), user, user), 0);
+        later = UserProcess(user, "", false).Dir();
+        EXPECT_EQ(later, running.Dir()) << "a program that started later missed the running one";
+    }
+    EXPECT_EQ(UserProcess(user, "", false).Dir(), places.Session() + "/tavimo");
+}
+
+// Another user holds /tmp/tavimo-<uid> while a program starts (it goes to the
+// home) and then removes it: a program that starts then meets it in the home.
+TEST(RuntimeFolder, ProgramsMeetInTheHomeWhenASquatterLeavesTmp) {
+    if (!testing::CanActAsOtherUser()) {
+        GTEST_SKIP() << testing::NeedsRootToSwitchUser;
+    }
+    const uid_t user = 47066;
+    const UserPlaces places(user);
+    const testing::TempDir homeDir("tavimo-meet-home");
+    const std::string home = homeDir.Path().string();
+    ASSERT_EQ(chown(home.c_str(), user, user), 0);
+    ASSERT_EQ(testing::RunAsOtherUser([&] { return mkdir(places.Shared().c_str(), 0700); }), 0);
+
+    const UserProcess running(user, home, true);
+    ASSERT_EQ(running.Dir().rfind(home + "/.cache/tavimo-run-", 0), 0u)
+        << running.Dir() << running.Problem();
+    ASSERT_EQ(testing::RunAsOtherUser([&] { return rmdir(places.Shared().c_str()); }), 0);
+    EXPECT_EQ(UserProcess(user, home, false).Dir(), running.Dir())
+        << "a program that started later missed the running one";
+}
+
+} // namespace
+} // namespace tavimo
