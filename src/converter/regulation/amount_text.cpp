@@ -1,0 +1,274 @@
+#include "converter/regulation/amount_text.h"
+
+#include <cstdint>
+
+namespace tavimo::regulation {
+namespace {
+
+// A space that may surround an amount or group its digits: ASCII space, tab
+// (only around), U+00A0 and U+202F in UTF-8. Gives its width in bytes, 0 for
+// none.
+std::size_t SpaceWidth(std::string_view text, std::size_t i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    if (text[i] == ' ') {
+        return 1;
+    }
+    if (byte(i) == 0xC2 && i + 1 < text.size() && byte(i + 1) == 0xA0) {
+        return 2;
+    }
+    if (byte(i) == 0xE2 && i + 2 < text.size() && byte(i + 1) == 0x80 && byte(i + 2) == 0xAF) {
+        return 3;
+    }
+    return 0;
+}
+
+// The width of a space ending just before `end`, 0 for none.
+std::size_t SpaceWidthBefore(std::string_view text, std::size_t end) {
+    if (text[end - 1] == ' ' || text[end - 1] == '\t') {
+        return 1;
+    }
+    for (std::size_t width = 2; width <= 3; ++width) {
+        if (end >= width && SpaceWidth(text, end - width) == width) {
+            return width;
+        }
+    }
+    return 0;
+}
+
+struct Separator {
+    std::size_t Pos;
+    char Kind; // '.', ',' or ' ' for any space
+    int DigitsBefore;
+};
+
+constexpr int kMaxSeparators = 16;
+
+} // namespace
+
+std::string_view AmountErrorText(AmountError error) {
+    switch (error) {
+    case AmountError::None:
+        return "no error";
+    case AmountError::Empty:
+        return "no amount";
+    case AmountError::NotANumber:
+        return "not an amount";
+    case AmountError::Ambiguous:
+        return "ambiguous: one separator before three digits may group or mark decimals "
+               "(say which with --input-decimal)";
+    case AmountError::BadGrouping:
+        return "separators that are neither a decimal separator nor a grouping in threes";
+    case AmountError::TooManyDigits:
+        return "more than 20 significant digits";
+    case AmountError::TooManyDecimals:
+        return "more than 18 decimals";
+    }
+    return "not an amount";
+}
+
+AmountError ParseAmount(std::string_view text, char decimalSeparator, ExactAmount& out) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end) {
+        const std::size_t width = text[begin] == '\t' ? 1 : SpaceWidth(text, begin);
+        if (width == 0) {
+            break;
+        }
+        begin += width;
+    }
+    while (end > begin) {
+        const std::size_t width = SpaceWidthBefore(text, end);
+        if (width == 0) {
+            break;
+        }
+        end -= width;
+    }
+    if (begin == end) {
+        return AmountError::Empty;
+    }
+    bool negative = false;
+    if (text[begin] == '-' || text[begin] == '+') {
+        negative = text[begin] == '-';
+        ++begin;
+    }
+
+    // First pass: where the separators are and how many digits each follows.
+    Separator separators[kMaxSeparators];
+    int count = 0;
+    int run = 0;
+    int digits = 0;
+    for (std::size_t i = begin; i < end; ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            ++run;
+            ++digits;
+            continue;
+        }
+        std::size_t width = 1;
+        char kind = c;
+        if (c != '.' && c != ',') {
+            width = SpaceWidth(text, i);
+            if (width == 0) {
+                return AmountError::NotANumber;
+            }
+            kind = ' ';
+        }
+        if (count == kMaxSeparators) {
+            return AmountError::BadGrouping;
+        }
+        separators[count++] = {i, kind, run};
+        run = 0;
+        i += width - 1;
+    }
+    if (digits == 0) {
+        return AmountError::NotANumber;
+    }
+
+    // Which separator, if any, marks the decimals.
+    int decimal = -1;
+    int dots = 0;
+    int commas = 0;
+    int spaces = 0;
+    for (int k = 0; k < count; ++k) {
+        dots += separators[k].Kind == '.';
+        commas += separators[k].Kind == ',';
+        spaces += separators[k].Kind == ' ';
+    }
+    if (decimalSeparator != 0) {
+        for (int k = 0; k < count; ++k) {
+            if (separators[k].Kind == decimalSeparator) {
+                if (decimal >= 0) {
+                    return AmountError::BadGrouping;
+                }
+                decimal = k;
+            }
+        }
+    } else if (dots > 0 && commas > 0) {
+        decimal = count - 1;
+        const char kind = separators[decimal].Kind;
+        if (kind == ' ' || (kind == '.' ? dots : commas) != 1) {
+            return AmountError::BadGrouping;
+        }
+    } else if (dots + commas == 1) {
+        for (int k = 0; k < count; ++k) {
+            if (separators[k].Kind != ' ') {
+                decimal = k;
+            }
+        }
+        const Separator& only = separators[decimal];
+        // With spaces grouping the digits, a lone point or comma marks
+        // decimals; otherwise "1.234" may be either.
+        if (spaces == 0 && decimal == count - 1 && run == 3 && only.DigitsBefore >= 1 &&
+            only.DigitsBefore <= 3 &&
+            text[only.Pos - static_cast<std::size_t>(only.DigitsBefore)] != '0') {
+            return AmountError::Ambiguous;
+        }
+    }
+    if (decimal >= 0 && decimal != count - 1) {
+        return AmountError::BadGrouping; // grouping after the decimals, or a second decimal mark
+    }
+
+    // The others group the whole part in threes, all with the same mark.
+    const int groups = decimal >= 0 ? decimal : count;
+    if (groups > 0) {
+        const char kind = separators[0].Kind;
+        if (separators[0].DigitsBefore < 1 || separators[0].DigitsBefore > 3) {
+            return AmountError::BadGrouping;
+        }
+        for (int k = 0; k < groups; ++k) {
+            if (separators[k].Kind != kind || (decimal >= 0 && kind == separators[decimal].Kind)) {
+                return AmountError::BadGrouping;
+            }
+            const int following = k + 1 < count ? separators[k + 1].DigitsBefore : run;
+            if (following != 3) {
+                return AmountError::BadGrouping;
+            }
+        }
+    }
+
+    // Second pass: the digits into an integer. Zeros are held back until a
+    // non-zero digit follows, so that leading zeros and trailing zero
+    // decimals never count against the limits.
+    const std::size_t decimalPos = decimal >= 0 ? separators[decimal].Pos : end;
+    Uint128 units = 0;
+    int significant = 0;
+    int pendingZeros = 0;
+    int decimals = 0;
+    for (std::size_t i = begin; i < end; ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9') {
+            continue;
+        }
+        if (i > decimalPos) {
+            ++decimals;
+        }
+        if (c == '0') {
+            ++pendingZeros;
+            continue;
+        }
+        significant = units == 0 ? 1 : significant + pendingZeros + 1;
+        if (significant > MaxAmountDigits) {
+            return AmountError::TooManyDigits;
+        }
+        units = units * PowerOfTen(pendingZeros + 1) + static_cast<unsigned>(c - '0');
+        pendingZeros = 0;
+    }
+    const int droppedZeros = pendingZeros < decimals ? pendingZeros : decimals;
+    const int wholeZeros = pendingZeros - droppedZeros;
+    decimals -= droppedZeros;
+    if (units == 0) {
+        decimals = 0;
+    } else if (wholeZeros > 0) {
+        if (significant + wholeZeros > MaxAmountDigits) {
+            return AmountError::TooManyDigits;
+        }
+        units *= PowerOfTen(wholeZeros);
+    }
+    if (decimals > MaxAmountDecimals) {
+        return AmountError::TooManyDecimals;
+    }
+    out.Units = negative ? -static_cast<Int128>(units) : static_cast<Int128>(units);
+    out.Scale = decimals;
+    return AmountError::None;
+}
+
+std::size_t FormatAmount(Int128 units, int decimals, const NumberStyle& style, char* out) {
+    char digits[48];
+    int n = 0;
+    Uint128 magnitude = Magnitude(units);
+    while ((magnitude >> 64) != 0) {
+        digits[n++] = static_cast<char>('0' + static_cast<int>(magnitude % 10));
+        magnitude /= 10;
+    }
+    auto small = static_cast<std::uint64_t>(magnitude);
+    do {
+        digits[n++] = static_cast<char>('0' + static_cast<int>(small % 10));
+        small /= 10;
+    } while (small != 0);
+    while (n <= decimals) {
+        digits[n++] = '0';
+    }
+
+    char* p = out;
+    if (units < 0) {
+        *p++ = '-';
+    }
+    for (int k = n - 1; k >= decimals; --k) {
+        *p++ = digits[k];
+        const int left = k - decimals; // whole digits still to come
+        if (left > 0 && left % 3 == 0) {
+            for (const char g : style.Group) {
+                *p++ = g;
+            }
+        }
+    }
+    if (decimals > 0) {
+        *p++ = style.Decimal;
+        for (int k = decimals - 1; k >= 0; --k) {
+            *p++ = digits[k];
+        }
+    }
+    return static_cast<std::size_t>(p - out);
+}
+
+} // namespace tavimo::regulation

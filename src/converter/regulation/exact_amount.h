@@ -1,0 +1,49 @@
+#pragma once
+// An amount as an exact scaled integer: Units / 10^Scale, and the 128-bit
+// integer arithmetic the regulation's conversion is done in. No binary
+// floating point touches an amount anywhere on this path.
+
+#include <cstdint>
+#include <optional>
+
+namespace tavimo::regulation {
+
+// GCC's 128-bit integers; __extension__ keeps -Wpedantic quiet about them.
+__extension__ typedef unsigned __int128 Uint128;
+__extension__ typedef __int128 Int128;
+
+// The largest amount the reader accepts: 20 significant digits, counted from
+// the first non-zero digit to the last non-zero decimal (1 000 000 000 000 000
+// lire has 19). With at most 18 decimals and six-figure rates every product
+// and quotient of a conversion then fits in 128 bits; the reader refuses a
+// longer amount with its own message rather than round it.
+inline constexpr int MaxAmountDigits = 20;
+inline constexpr int MaxAmountDecimals = 18;
+
+struct ExactAmount {
+    Int128 Units = 0; // signed; |Units| < 10^MaxAmountDigits
+    int Scale = 0;    // decimals, 0 to MaxAmountDecimals; trailing zero decimals removed
+};
+
+// 10^n for n in 0..38.
+Uint128 PowerOfTen(int n);
+
+// How a quotient is brought to whole units.
+enum class Rounding {
+    HalfAwayFromZero, // the regulation's rule: a half goes up, away from zero
+    TowardZero,       // cut off
+    HalfEven,         // a half goes to the even neighbour (banker's rounding)
+};
+
+// round(numerator / denominator) by `rounding`, both positive, the sign
+// applied after rounding so that a credit mirrors its debit.
+Uint128 DivideRounded(Uint128 numerator, Uint128 denominator, Rounding rounding);
+
+// a * b, or none when it exceeds 128 bits.
+std::optional<Uint128> CheckedMultiply(Uint128 a, Uint128 b);
+
+inline Uint128 Magnitude(Int128 value) {
+    return value < 0 ? Uint128(0) - static_cast<Uint128>(value) : static_cast<Uint128>(value);
+}
+
+} // namespace tavimo::regulation
