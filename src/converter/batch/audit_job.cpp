@@ -1,0 +1,137 @@
+#include "converter/batch/audit_job.h"
+
+#include "converter/regulation/audit_causes.h"
+
+#include <algorithm>
+
+namespace tavimo::batch {
+namespace {
+
+using namespace regulation;
+
+std::string Formatted(Int128 units, int decimals, const NumberStyle& style) {
+    char text[MaxFormattedSize];
+    return std::string(text, FormatAmount(units, decimals, style, text));
+}
+
+} // namespace
+
+AuditResult RunAudit(CsvReader& reader, OutputBuffer& out, const Conversion& conversion,
+                     const AuditOptions& options, BatchListener& listener) {
+    AuditResult result;
+    std::vector<std::string> header;
+    CsvReader::Status status = StartTable(reader, options.Separator, options.Header, header);
+    if (status == CsvReader::Status::End) {
+        return result;
+    }
+    if (status != CsvReader::Status::Record) {
+        result.Outcome = status == CsvReader::Status::ReadError ? BatchOutcome::ReadError
+                                                                : BatchOutcome::TooLong;
+        return result;
+    }
+    const std::vector<std::string>* names = options.Header ? &header : nullptr;
+    const std::optional<std::size_t> amountColumn =
+        FindColumn(options.Amount, names, result.Message);
+    const std::optional<std::size_t> givenColumn =
+        amountColumn ? FindColumn(options.Given, names, result.Message) : std::nullopt;
+    if (!amountColumn || !givenColumn) {
+        result.Outcome = BatchOutcome::NoColumn;
+        return result;
+    }
+    const std::string amountLabel = ColumnLabel(*amountColumn, names);
+    const std::string givenLabel = ColumnLabel(*givenColumn, names);
+    const char sep = reader.Separator();
+    const std::string_view separator(&sep, 1);
+    for (const std::string_view title : {"line", "amount", "given", "expected", "difference"}) {
+        out.Append(title);
+        out.Append(separator);
+    }
+    out.Append("cause\n");
+
+    const int decimals = conversion.TargetDecimals;
+    std::string amountScratch;
+    std::string givenScratch;
+    while ((status = reader.Next()) == CsvReader::Status::Record) {
+        if (++result.Rows % ProgressEvery == 0) {
+            listener.Progress(reader.BytesDone(), result.Rows);
+        }
+        const std::vector<CsvField>& fields = reader.Fields();
+        if (fields.size() == 1 && reader.Raw().empty()) {
+            continue; // a blank line
+        }
+        if (std::max(*amountColumn, *givenColumn) >= fields.size()) {
+            ++result.BadRows;
+            listener.BadRow(reader.Line(), amountLabel, "",
+                            "the row has only " + std::to_string(fields.size()) + " fields");
+            if (options.Strict) {
+                result.Outcome = BatchOutcome::Stopped;
+                break;
+            }
+            continue;
+        }
+        const std::string_view amountText = reader.Text(fields[*amountColumn], amountScratch);
+        const std::string_view givenText = reader.Text(fields[*givenColumn], givenScratch);
+        ExactAmount amount;
+        ExactAmount given;
+        const AmountError amountError = ParseAmount(amountText, options.InputDecimal, amount);
+        const AmountError givenError = ParseAmount(givenText, options.InputDecimal, given);
+        if (amountError != AmountError::None || givenError != AmountError::None) {
+            ++result.BadRows;
+            const bool amountBad = amountError != AmountError::None;
+            listener.BadRow(reader.Line(), amountBad ? amountLabel : givenLabel,
+                            amountBad ? amountText : givenText,
+                            AmountErrorText(amountBad ? amountError : givenError));
+            if (options.Strict) {
+                result.Outcome = BatchOutcome::Stopped;
+                break;
+            }
+            continue;
+        }
+        const std::optional<Int128> expected = Convert(amount, conversion);
+        if (!expected) {
+            ++result.BadRows;
+            listener.BadRow(reader.Line(), amountLabel, amountText, "too large to convert exactly");
+            continue;
+        }
+        if (SameValue(given, *expected, decimals)) {
+            continue;
+        }
+        ++result.Differing;
+        // The difference at the finer of the two scales.
+        const int scale = std::max(given.Scale, decimals);
+        const Int128 difference =
+            given.Units * static_cast<Int128>(PowerOfTen(scale - given.Scale)) -
+            *expected * static_cast<Int128>(PowerOfTen(scale - decimals));
+        std::string cause = LikelyCause(amount, conversion, given);
+        if (cause.empty()) {
+            cause = "not known";
+        }
+        out.Append(std::to_string(reader.Line()));
+        out.Append(separator);
+        out.AppendField(amountText, sep);
+        out.Append(separator);
+        out.AppendField(givenText, sep);
+        out.Append(separator);
+        out.AppendField(Formatted(*expected, decimals, options.Style), sep);
+        out.Append(separator);
+        std::string shown = difference > 0 ? "+" : "";
+        shown += Formatted(difference, scale, options.Style);
+        out.AppendField(shown, sep);
+        out.Append(separator);
+        out.AppendField(cause, sep);
+        out.Append("\n");
+        if (out.Failed()) {
+            break;
+        }
+    }
+    if (status == CsvReader::Status::ReadError || status == CsvReader::Status::TooLong) {
+        result.Outcome = status == CsvReader::Status::ReadError ? BatchOutcome::ReadError
+                                                                : BatchOutcome::TooLong;
+    }
+    if (!out.Flush()) {
+        result.Outcome = BatchOutcome::WriteError;
+    }
+    return result;
+}
+
+} // namespace tavimo::batch

@@ -1,0 +1,89 @@
+#pragma once
+// Converting the amount columns of a CSV or TSV file, row by row: every row
+// comes out in its place with the results added (or put in place of the
+// amounts), a row whose amount cannot be read keeps its place with an empty
+// result or a marker and is reported with its line, and a failed write ends
+// the run as a failure.
+
+#include "converter/batch/columns.h"
+#include "converter/batch/csv_reader.h"
+#include "converter/batch/output_buffer.h"
+#include "converter/regulation/amount_text.h"
+#include "converter/regulation/regulation_rule.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavimo::batch {
+
+// Turns the text of one amount into the text of its result.
+class AmountConverter {
+public:
+    virtual ~AmountConverter() = default;
+    // Writes the result into `out` (room for regulation::MaxFormattedSize
+    // bytes) and gives its length; or gives false and why in `error`.
+    virtual bool Convert(std::string_view amount, char* out, std::size_t& length,
+                         std::string& error) = 0;
+};
+
+// The regulation's conversion, reading amounts with `inputDecimal` ('.', ','
+// or 0 to tell it from each amount).
+class RegulationConverter : public AmountConverter {
+public:
+    RegulationConverter(const regulation::Conversion& conversion, char inputDecimal,
+                        const regulation::NumberStyle& style)
+        : conversion_(conversion), inputDecimal_(inputDecimal), style_(style) {}
+    bool Convert(std::string_view amount, char* out, std::size_t& length,
+                 std::string& error) override;
+
+private:
+    regulation::Conversion conversion_;
+    char inputDecimal_;
+    regulation::NumberStyle style_;
+};
+
+// Hears of rows that could not be converted and of the progress.
+class BatchListener {
+public:
+    virtual ~BatchListener() = default;
+    virtual void BadRow(std::uint64_t line, std::string_view column, std::string_view text,
+                        std::string_view why) = 0;
+    virtual void Progress(std::uint64_t bytesDone, std::uint64_t rows) = 0;
+};
+
+struct BatchOptions {
+    char Separator = 0; // 0: as the first row has it
+    bool Header = true;
+    std::vector<ColumnSpec> Columns;
+    std::vector<std::string> ResultNames; // empty: each column's name and ResultSuffix
+    std::string ResultSuffix = " EUR";
+    bool Replace = false;  // results in place of the amounts instead of added at the end
+    std::string BadMarker; // the result of a row that could not be converted
+    bool Strict = false;   // stop at the first such row
+};
+
+enum class BatchOutcome {
+    Done,       // every row written (some may be bad: see BadRows)
+    Stopped,    // --strict stopped at a bad row
+    ReadError,  // the input failed
+    WriteError, // the output failed
+    TooLong,    // a record longer than the reader's limit
+    NoColumn,   // a column that is not there; Message says which
+};
+
+struct BatchResult {
+    BatchOutcome Outcome = BatchOutcome::Done;
+    std::uint64_t Rows = 0; // rows read after the header
+    std::uint64_t BadRows = 0;
+    std::string Message;
+};
+
+BatchResult RunBatch(CsvReader& reader, OutputBuffer& out, AmountConverter& converter,
+                     const BatchOptions& options, BatchListener& listener);
+
+// Rows between two progress reports.
+inline constexpr std::uint64_t ProgressEvery = 16384;
+
+} // namespace tavimo::batch

@@ -1,0 +1,104 @@
+#pragma once
+// A streaming reader of CSV and TSV records (RFC 4180): fields separated by
+// one character, quoted with '"' where they hold the separator, a quote or a
+// line break, "" for a quote inside; records end with LF or CRLF. A UTF-8
+// byte-order mark at the start is skipped (and reported, so that a copy can
+// keep it). One buffer, reused; it grows only for a record longer than the
+// buffer, up to a limit, so memory does not grow with the file.
+//
+// A record's fields point into the buffer and stay valid until the next
+// call of Next().
+
+#include "converter/batch/byte_stream.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavimo::batch {
+
+struct CsvField {
+    const char* Begin = nullptr; // the field as written, quotes included
+    const char* End = nullptr;
+    const char* TextBegin = nullptr; // inside the quotes for a quoted field
+    const char* TextEnd = nullptr;
+    bool Escaped = false;   // holds "" that stand for one quote
+    bool Malformed = false; // characters after the closing quote, or no closing quote
+};
+
+class CsvReader {
+public:
+    enum class Status {
+        Record,    // a record is ready
+        End,       // no more records
+        ReadError, // the source failed
+        TooLong,   // a record longer than the limit
+    };
+
+    static constexpr std::size_t DefaultBufferSize = std::size_t{1} << 20;
+    static constexpr std::size_t DefaultMaxRecord = std::size_t{64} << 20;
+
+    explicit CsvReader(ByteSource& source, std::size_t bufferSize = DefaultBufferSize,
+                       std::size_t maxRecord = DefaultMaxRecord);
+
+    // The separator of the first record: a tab when it has one, else ';' or
+    // ',' whichever it has more of outside quotes (';' on a tie, since a
+    // ';' file often holds decimal commas), ',' when it has neither. Reads
+    // the start of the input; the first Next() still gives the first record.
+    Status DetectSeparator(char& separator);
+    void SetSeparator(char separator) { separator_ = separator; }
+    char Separator() const { return separator_; }
+
+    Status Next();
+
+    const std::vector<CsvField>& Fields() const { return fields_; }
+    // The record as written, without its line break.
+    std::string_view Raw() const { return {recordBegin_, rawEnd_}; }
+    // "\n", "\r\n", or "" for a last record without one.
+    std::string_view LineBreak() const { return {rawEnd_, recordEnd_}; }
+    // The line the record starts on, from 1; a quoted line break inside a
+    // record counts, so that this is the line an editor shows.
+    std::uint64_t Line() const { return line_; }
+    // The last record had an opening quote that never closed.
+    bool Unterminated() const { return unterminated_; }
+    bool HadByteOrderMark() const { return bom_; }
+    // Bytes of input taken up to the end of the current record.
+    std::uint64_t BytesDone() const { return consumedBefore_ + ToSize(recordEnd_ - buffer_.get()); }
+
+    // The field's text: without its quotes, "" as one quote. `scratch` holds
+    // the text where it must be copied.
+    std::string_view Text(const CsvField& field, std::string& scratch) const;
+
+private:
+    static std::size_t ToSize(std::ptrdiff_t n) { return static_cast<std::size_t>(n); }
+    // Scans the record from begin_: true when it is complete in the buffer
+    // (or `last`, at the end of the input).
+    bool Scan(bool last);
+    // Moves the unread bytes to the front and reads more; grows the buffer
+    // when it is full of one record.
+    Status Refill();
+
+    ByteSource& source_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t capacity_;
+    std::size_t maxRecord_;
+    char* begin_; // the next record starts here
+    char* end_;   // end of the bytes read
+    bool eof_ = false;
+    bool started_ = false;
+    bool bom_ = false;
+    char separator_ = ',';
+    std::uint64_t consumedBefore_ = 0; // bytes dropped from the buffer before buffer_[0]
+    std::vector<CsvField> fields_;
+    const char* recordBegin_ = nullptr;
+    const char* rawEnd_ = nullptr;
+    const char* recordEnd_ = nullptr;
+    std::uint64_t line_ = 0;
+    std::uint64_t nextLine_ = 1;
+    std::uint64_t pendingLines_ = 0; // line breaks inside the scanned record's quotes
+    bool unterminated_ = false;
+};
+
+} // namespace tavimo::batch

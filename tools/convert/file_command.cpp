@@ -1,0 +1,267 @@
+#include "file_command.h"
+
+#include "converter/batch/audit_job.h"
+#include "converter/batch/batch_job.h"
+#include "converter/conversion/amount_format.h"
+#include "converter/conversion/currency_codes.h"
+#include "file_streams.h"
+#include "messages.h"
+#include "numtext/number_text.h"
+#include "platform/text/exception.h"
+#include "platform/text/win1252.h"
+#include "regulation_plan.h"
+#include "row_reporter.h"
+#include "window_rule_converter.h"
+
+#include <cstring>
+#include <memory>
+#include <unistd.h>
+
+namespace tavimo::convert {
+namespace {
+
+struct NumberOptions {
+    char Separator = 0; // 0: as the first row has it
+    char InputDecimal = 0;
+    regulation::NumberStyle Style;
+};
+
+bool ReadSeparator(const std::string& text, char& separator) {
+    if (text == "auto") {
+        separator = 0;
+    } else if (text == "," || text == "comma") {
+        separator = ',';
+    } else if (text == ";" || text == "semicolon") {
+        separator = ';';
+    } else if (text == "\t" || text == "tab") {
+        separator = '\t';
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The number options; false with a usage message.
+bool ReadNumberOptions(const CommandLine& line, NumberOptions& numbers, std::string& error) {
+    if (!ReadSeparator(line.Separator, numbers.Separator)) {
+        error = "--separator takes ';', ',', tab or auto, not '" + line.Separator + "'";
+        return false;
+    }
+    if (line.InputDecimal == "." || line.InputDecimal == ",") {
+        numbers.InputDecimal = line.InputDecimal[0];
+    } else if (line.InputDecimal != "auto") {
+        error = "--input-decimal takes '.', ',' or auto, not '" + line.InputDecimal + "'";
+        return false;
+    }
+    if (line.OutputDecimal) {
+        if (*line.OutputDecimal != "." && *line.OutputDecimal != ",") {
+            error = "--output-decimal takes '.' or ',', not '" + *line.OutputDecimal + "'";
+            return false;
+        }
+        numbers.Style.Decimal = (*line.OutputDecimal)[0];
+    }
+    static const struct {
+        const char* Name;
+        const char* Group;
+    } groups[] = {{"none", ""},       {".", "."},         {",", ","}, {"space", " "},
+                  {"nbsp", "\u00a0"}, {"thin", "\u202f"}, {"'", "'"}, {"apostrophe", "'"}};
+    bool found = false;
+    for (const auto& group : groups) {
+        if (line.OutputGroup == group.Name) {
+            numbers.Style.Group = group.Group;
+            found = true;
+        }
+    }
+    if (!found) {
+        error = "--output-group takes none, '.', ',', space, nbsp, thin or apostrophe, not '" +
+                line.OutputGroup + "'";
+        return false;
+    }
+    return true;
+}
+
+// Without --output-decimal the results take the input's decimal separator
+// when it is given, else the comma in a ';' file (the spreadsheets of the
+// countries that write decimal commas separate with ';'), else the point.
+void ChooseOutputDecimal(const CommandLine& line, NumberOptions& numbers) {
+    if (!line.OutputDecimal) {
+        numbers.Style.Decimal = numbers.InputDecimal != 0  ? numbers.InputDecimal
+                                : numbers.Separator == ';' ? ','
+                                                           : '.';
+    }
+}
+
+std::vector<std::string> SplitNames(const std::string& text) {
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', start);
+        names.push_back(text.substr(start, comma - start));
+        if (comma == std::string::npos) {
+            return names;
+        }
+        start = comma + 1;
+    }
+}
+
+// The exit status and message for how the run ended.
+int Finish(batch::BatchOutcome outcome, const std::string& message, const std::string& input,
+           const FdSource& source, const FdSink& sink) {
+    switch (outcome) {
+    case batch::BatchOutcome::Done:
+    case batch::BatchOutcome::Stopped:
+        return Converted;
+    case batch::BatchOutcome::NoColumn:
+        return UsageError(message);
+    case batch::BatchOutcome::ReadError:
+        Complain("cannot read '" + input + "': " + std::strerror(source.Error()));
+        return FileFailed;
+    case batch::BatchOutcome::WriteError:
+        Complain(std::string("cannot write the output: ") + std::strerror(sink.Error()));
+        return FileFailed;
+    case batch::BatchOutcome::TooLong:
+        Complain("'" + input + "' has a row longer than 64 MiB (an unclosed quote?)");
+        return FileFailed;
+    }
+    return FileFailed;
+}
+
+} // namespace
+
+int RunFileCommand(const CommandLine& line) {
+    NumberOptions numbers;
+    std::string error;
+    if (!ReadNumberOptions(line, numbers, error)) {
+        return UsageError(error);
+    }
+
+    // The converter of each amount: the regulation's, or the window's on request.
+    RegulationPlan plan;
+    std::unique_ptr<batch::AmountConverter> converter;
+    std::optional<CurrencySide> windowFrom;
+    std::optional<CurrencySide> windowTo;
+    int windowDecimals = 2;
+    if (line.WindowRule) {
+        if (line.What == Command::Check) {
+            return UsageError(
+                "--check checks by the regulation; --window-rule does not go with it");
+        }
+        windowFrom = FindCurrency(line.From);
+        windowTo = FindCurrency(line.To.value_or(windowFrom && windowFrom->IsEuro ? "DEM" : "EUR"));
+        if (!windowFrom || !windowTo) {
+            return UsageError(
+                "the window's rule knows the currencies of its lists only (see --list)");
+        }
+        try {
+            windowDecimals = static_cast<int>(ParseInteger(line.Decimals));
+        } catch (const Exception&) {
+            windowDecimals = -1;
+        }
+        if (windowDecimals < MinAmountDecimals || windowDecimals > MaxAmountDecimals) {
+            return UsageError("--decimals takes a whole number from 0 to 12, not '" +
+                              Win1252ToUtf8(line.Decimals) + "'");
+        }
+    } else if (!PlanRegulation(line, plan, error)) {
+        return UsageError(error);
+    }
+
+    posix::Fd owned;
+    int fd = -1;
+    if (!OpenInput(line.Input, owned, fd, error)) {
+        Complain(error);
+        return FileFailed;
+    }
+    FdSource source(fd);
+    FdSink sink(STDOUT_FILENO);
+    batch::CsvReader reader(source);
+    batch::OutputBuffer out(sink);
+    const std::string inputName = line.Input == "-" ? "(standard input)" : line.Input;
+    RowReporter reporter(inputName, FileSize(fd));
+
+    // The separator is settled first: the output's decimal separator follows it.
+    if (numbers.Separator == 0 &&
+        reader.DetectSeparator(numbers.Separator) == batch::CsvReader::Status::ReadError) {
+        return Finish(batch::BatchOutcome::ReadError, "", inputName, source, sink);
+    }
+    ChooseOutputDecimal(line, numbers);
+    if (!numbers.Style.Group.empty() && numbers.Style.Group[0] == numbers.Style.Decimal) {
+        return UsageError("the output's grouping and decimal separator are the same");
+    }
+
+    if (line.What == Command::Check) {
+        batch::AuditOptions options;
+        options.Separator = numbers.Separator;
+        options.Header = !line.NoHeader;
+        options.Amount = batch::ParseColumnList(line.Columns).front();
+        options.Given = batch::ParseColumnList(line.Given).front();
+        options.InputDecimal = numbers.InputDecimal;
+        options.Style = numbers.Style;
+        options.Strict = line.Strict;
+        const batch::AuditResult result =
+            batch::RunAudit(reader, out, plan.Conversion, options, reporter);
+        reporter.ClearProgress();
+        if (line.Explain) {
+            std::fputs(ExplainRule(plan).c_str(), stderr);
+        }
+        const int status = Finish(result.Outcome, result.Message, inputName, source, sink);
+        if (status != Converted) {
+            return status;
+        }
+        if (result.Outcome == batch::BatchOutcome::Stopped) {
+            Complain("stopped at the first row that could not be read (--strict)");
+        }
+        if (result.Differing == 0 && result.BadRows == 0) {
+            Complain("all " + std::to_string(result.Rows) + " rows follow the regulation");
+            return Converted;
+        }
+        Complain(std::to_string(result.Differing) + " of " + std::to_string(result.Rows) +
+                 " rows differ from the regulation" +
+                 (result.BadRows > 0 ? ", " + std::to_string(result.BadRows) + " could not be read"
+                                     : std::string()));
+        return ConversionFailed;
+    }
+
+    batch::BatchOptions options;
+    options.Separator = numbers.Separator;
+    options.Header = !line.NoHeader;
+    options.Columns = batch::ParseColumnList(line.Columns);
+    if (line.ResultNames) {
+        options.ResultNames = SplitNames(*line.ResultNames);
+        if (options.ResultNames.size() != options.Columns.size()) {
+            return UsageError("--result-name needs one name for each column converted");
+        }
+    }
+    options.Replace = line.Replace;
+    options.BadMarker = line.BadMarker;
+    options.Strict = line.Strict;
+    if (line.WindowRule) {
+        options.ResultSuffix = std::string(" ").append(CurrencyCode(*windowTo));
+        converter = std::make_unique<WindowRuleConverter>(
+            *windowFrom, *windowTo, windowDecimals, numbers.InputDecimal, numbers.Style.Decimal);
+    } else {
+        options.ResultSuffix = std::string(" ").append(plan.To->Code);
+        converter = std::make_unique<batch::RegulationConverter>(
+            plan.Conversion, numbers.InputDecimal, numbers.Style);
+    }
+    const batch::BatchResult result = batch::RunBatch(reader, out, *converter, options, reporter);
+    reporter.ClearProgress();
+    if (line.Explain && !line.WindowRule) {
+        std::fputs(ExplainRule(plan).c_str(), stderr);
+    }
+    const int status = Finish(result.Outcome, result.Message, inputName, source, sink);
+    if (status != Converted) {
+        return status;
+    }
+    if (result.Outcome == batch::BatchOutcome::Stopped) {
+        Complain("stopped at the first row that could not be converted (--strict)");
+        return ConversionFailed;
+    }
+    if (result.BadRows > 0) {
+        Complain(std::to_string(result.BadRows) + " of " + std::to_string(result.Rows) +
+                 " rows could not be converted");
+        return ConversionFailed;
+    }
+    return Converted;
+}
+
+} // namespace tavimo::convert
