@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace tavimo::regulation {
@@ -40,6 +41,10 @@ struct ReadCase {
     char Decimal; // 0: told from the amount
     const char* Expected;
 };
+
+void PrintTo(const ReadCase& c, std::ostream* os) {
+    *os << '\'' << c.Text << "' decimal '" << (c.Decimal == 0 ? '?' : c.Decimal) << '\'';
+}
 
 class AmountReading : public testing::TestWithParam<ReadCase> {};
 
@@ -90,6 +95,10 @@ struct FormatCase {
     const char* Group;
     const char* Expected;
 };
+
+void PrintTo(const FormatCase& c, std::ostream* os) {
+    *os << static_cast<long long>(c.Units) << " with " << c.Decimals << " decimals";
+}
 
 class AmountWriting : public testing::TestWithParam<FormatCase> {};
 

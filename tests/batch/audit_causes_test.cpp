@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace tavimo::regulation {
@@ -18,6 +19,10 @@ struct Planted {
     const char* Given; // a wrong result, made by the mistake below
     const char* Cause; // the start of the cause named
 };
+
+void PrintTo(const Planted& c, std::ostream* os) {
+    *os << c.Amount << " " << c.From << " -> " << c.To << " given " << c.Given;
+}
 
 class AuditCauses : public testing::TestWithParam<Planted> {};
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -62,6 +63,10 @@ struct Case {
     const char* To;
     const char* Expected;
 };
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.Amount << " " << c.From << " -> " << c.To;
+}
 
 class RegulationCases : public testing::TestWithParam<Case> {};
 

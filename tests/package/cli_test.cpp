@@ -2,19 +2,13 @@
 // locale: the window's cases give the window's texts, bad input gives the
 // window's messages and a non-zero exit status.
 
+#include "support/run_program.h"
+
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <clocale>
-#include <cstring>
 #include <locale.h>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -24,76 +18,15 @@ struct Result {
     std::string err;
 };
 
-std::string ReadAll(int fd) {
-    std::string text;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n > 0) {
-            text.append(buffer, static_cast<std::size_t>(n));
-        } else if (n == 0 || errno != EINTR) {
-            break;
-        }
-    }
-    close(fd);
-    return text;
-}
-
 // Runs tavimo-convert with `args` and LC_ALL=`locale`, other locale variables
 // removed from the environment.
 Result Convert(const std::string& locale, std::vector<std::string> args) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string entry = *e;
-        if (entry.rfind("LC_", 0) != 0 && entry.rfind("LANG=", 0) != 0 &&
-            entry.rfind("LANGUAGE=", 0) != 0) {
-            env.push_back(entry);
-        }
+    const tavimo::testing::ProgramResult run = tavimo::testing::RunProgram(
+        TAVIMO_CONVERT, std::move(args), tavimo::testing::EnvironmentWithLocale(locale));
+    if (run.Status < 0) {
+        ADD_FAILURE() << run.Err;
     }
-    env.push_back("LC_ALL=" + locale);
-    args.insert(args.begin(), TAVIMO_CONVERT);
-
-    std::vector<char*> argv;
-    for (std::string& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (std::string& e : env) {
-        envp.push_back(e.data());
-    }
-    envp.push_back(nullptr);
-
-    int out[2];
-    int err[2];
-    if (pipe(out) != 0 || pipe(err) != 0) {
-        ADD_FAILURE() << "pipe: " << std::strerror(errno);
-        return {};
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addclose(&actions, err[0]);
-    pid_t pid = 0;
-    const int spawned =
-        posix_spawn(&pid, TAVIMO_CONVERT, &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    close(err[1]);
-    Result result;
-    // The outputs are a few lines each, far below a pipe's capacity.
-    result.out = ReadAll(out[0]);
-    result.err = ReadAll(err[0]);
-    if (spawned != 0) {
-        ADD_FAILURE() << "cannot start " << TAVIMO_CONVERT << ": " << std::strerror(spawned);
-        return result;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return result;
+    return {run.Status, run.Out, run.Err};
 }
 
 bool HaveGermanLocale() {
@@ -253,9 +186,17 @@ TEST(Cli, HelpListAndVersion) {
 
     const Result list = Convert("de_DE.UTF-8", {"--list"});
     EXPECT_EQ(list.status, 0);
-    EXPECT_NE(list.out.find("DEM  1,95583     Deutsche Mark\n"), std::string::npos) << list.out;
-    EXPECT_NE(list.out.find("IEP  0,78756     Livre IRLANDE\n"), std::string::npos) << list.out;
-    EXPECT_NE(list.out.find("ITL  1936,27000  Lire ITALIE\n"), std::string::npos) << list.out;
+    // Every rate exactly as fixed, with the locale's separator: all six figures.
+    EXPECT_NE(list.out.find("\nDEM   1,95583        2         1998-12-31  1999-01-01  "
+                            "Council Regulation (EC) No 2866/98    German mark\n"),
+              std::string::npos)
+        << list.out;
+    EXPECT_NE(list.out.find("\nIEP   0,787564       2"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("\nITL   1936,27        0"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("\nBGN   1,95583        2         2025-07-08  2026-01-01  "
+                            "Council Regulation (EU) 2025/1409     Bulgarian lev\n"),
+              std::string::npos)
+        << list.out;
 
     const Result version = Convert("C", {"--version"});
     EXPECT_EQ(version.status, 0);
