@@ -76,7 +76,8 @@ BatchResult RunBatch(CsvReader& reader, OutputBuffer& out, AmountConverter& conv
     }
 
     bool bomWritten = false;
-    std::string lineBreak = "\n";
+    // The line break of the last row that had one, for a last row without.
+    std::string_view lineBreak = "\n";
     auto writeRow = [&](auto&& resultText) {
         if (!bomWritten) {
             bomWritten = true;
@@ -85,7 +86,8 @@ BatchResult RunBatch(CsvReader& reader, OutputBuffer& out, AmountConverter& conv
             }
         }
         if (!reader.LineBreak().empty()) {
-            lineBreak = std::string(reader.LineBreak());
+            lineBreak =
+                reader.LineBreak().size() == 1 ? std::string_view("\n") : std::string_view("\r\n");
         }
         const std::vector<CsvField>& fields = reader.Fields();
         if (options.Replace) {
@@ -121,7 +123,7 @@ BatchResult RunBatch(CsvReader& reader, OutputBuffer& out, AmountConverter& conv
 
     std::vector<std::array<char, MaxFormattedSize>> texts(columns.size());
     std::vector<std::size_t> lengths(columns.size());
-    std::vector<bool> failed(columns.size());
+    std::vector<char> failed(columns.size());
     std::string scratch;
     std::string error;
     while ((status = reader.Next()) == CsvReader::Status::Record) {

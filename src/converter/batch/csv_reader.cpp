@@ -98,6 +98,7 @@ bool CsvReader::Scan(bool last) {
     unterminated_ = false;
     const char separator = separator_;
     char* p = begin_;
+    char* lineEnd = nullptr; // not yet searched
     for (;;) {
         CsvField field;
         field.Begin = p;
@@ -138,9 +139,16 @@ bool CsvReader::Scan(bool last) {
                 break;
             }
         }
-        char* stop = p;
-        while (stop < end_ && *stop != separator && *stop != '\n') {
-            ++stop;
+        // memchr finds the line's end and each separator many bytes at a time.
+        if (lineEnd == nullptr || lineEnd < p) {
+            lineEnd = static_cast<char*>(std::memchr(p, '\n', ToSize(end_ - p)));
+            if (lineEnd == nullptr) {
+                lineEnd = end_;
+            }
+        }
+        char* stop = static_cast<char*>(std::memchr(p, separator, ToSize(lineEnd - p)));
+        if (stop == nullptr) {
+            stop = lineEnd;
         }
         if (stop == end_) {
             if (!last) {

@@ -7,7 +7,7 @@ namespace tavimo::batch {
 OutputBuffer::OutputBuffer(ByteSink& sink, std::size_t size)
     : sink_(sink), data_(new char[size]), size_(size) {}
 
-void OutputBuffer::Append(std::string_view bytes) {
+void OutputBuffer::AppendSlowly(std::string_view bytes) {
     if (failed_) {
         return;
     }
@@ -27,10 +27,7 @@ void OutputBuffer::Append(std::string_view bytes) {
 void OutputBuffer::AppendField(std::string_view text, char separator) {
     bool quote = false;
     for (const char c : text) {
-        if (c == separator || c == '"' || c == '\n' || c == '\r') {
-            quote = true;
-            break;
-        }
+        quote |= c == separator || c == '"' || c == '\n' || c == '\r';
     }
     if (!quote) {
         Append(text);

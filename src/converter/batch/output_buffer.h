@@ -5,6 +5,7 @@
 
 #include "converter/batch/byte_stream.h"
 
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -16,7 +17,15 @@ public:
 
     explicit OutputBuffer(ByteSink& sink, std::size_t size = DefaultSize);
 
-    void Append(std::string_view bytes);
+    // Inline: a row of a file is several appends.
+    void Append(std::string_view bytes) {
+        if (used_ + bytes.size() <= size_ && !failed_) {
+            std::memcpy(data_.get() + used_, bytes.data(), bytes.size());
+            used_ += bytes.size();
+            return;
+        }
+        AppendSlowly(bytes);
+    }
     // A CSV field: quoted (with "" for a quote) when it holds the separator,
     // a quote or a line break.
     void AppendField(std::string_view text, char separator);
@@ -25,6 +34,8 @@ public:
     bool Failed() const { return failed_; }
 
 private:
+    void AppendSlowly(std::string_view bytes);
+
     ByteSink& sink_;
     std::unique_ptr<char[]> data_;
     std::size_t size_;

@@ -43,6 +43,47 @@ struct Separator {
 
 constexpr int kMaxSeparators = 16;
 
+// The common form, read in one pass: digits with at most one point or comma
+// that is plainly the decimal separator, and at most 19 digits. False when
+// the text needs the full rules (grouping, ambiguity, limits), which then
+// decide.
+bool ParseSimple(std::string_view digits, char decimalSeparator, bool negative, ExactAmount& out) {
+    std::uint64_t value = 0;
+    int count = 0;
+    int decimals = -1; // digits after the separator; -1 while none was seen
+    for (const char c : digits) {
+        if (c >= '0' && c <= '9') {
+            value = value * 10 + static_cast<unsigned>(c - '0');
+            ++count;
+            decimals += decimals >= 0;
+            continue;
+        }
+        if ((c != '.' && c != ',') || decimals >= 0 ||
+            (decimalSeparator != 0 && c != decimalSeparator)) {
+            return false;
+        }
+        if (decimalSeparator == 0 && count >= 1 && count <= 3 &&
+            digits.size() - static_cast<std::size_t>(count) == 4 && digits.front() != '0') {
+            return false; // "1.234": ambiguous unless the form is given
+        }
+        decimals = 0;
+    }
+    if (count == 0 || count > 19) {
+        return false;
+    }
+    int scale = decimals < 0 ? 0 : decimals;
+    while (scale > 0 && value % 10 == 0) {
+        value /= 10;
+        --scale;
+    }
+    if (scale > MaxAmountDecimals) {
+        return false;
+    }
+    out.Units = negative ? -static_cast<Int128>(value) : static_cast<Int128>(value);
+    out.Scale = value == 0 ? 0 : scale;
+    return true;
+}
+
 } // namespace
 
 std::string_view AmountErrorText(AmountError error) {
@@ -67,6 +108,19 @@ std::string_view AmountErrorText(AmountError error) {
 }
 
 AmountError ParseAmount(std::string_view text, char decimalSeparator, ExactAmount& out) {
+    if (text.empty()) {
+        return AmountError::Empty;
+    }
+    const auto first = static_cast<unsigned char>(text.front());
+    const auto last = static_cast<unsigned char>(text.back());
+    if (first > ' ' && first < 0x80 && last > ' ' && last < 0x80) {
+        // No space around: the common form may be read in one pass.
+        const bool negative = first == '-';
+        const std::size_t skip = first == '-' || first == '+' ? 1 : 0;
+        if (ParseSimple(text.substr(skip), decimalSeparator, negative, out)) {
+            return AmountError::None;
+        }
+    }
     std::size_t begin = 0;
     std::size_t end = text.size();
     while (begin < end) {
@@ -90,6 +144,10 @@ AmountError ParseAmount(std::string_view text, char decimalSeparator, ExactAmoun
     if (text[begin] == '-' || text[begin] == '+') {
         negative = text[begin] == '-';
         ++begin;
+    }
+
+    if (ParseSimple(text.substr(begin, end - begin), decimalSeparator, negative, out)) {
+        return AmountError::None;
     }
 
     // First pass: where the separators are and how many digits each follows.
@@ -233,6 +291,11 @@ AmountError ParseAmount(std::string_view text, char decimalSeparator, ExactAmoun
 }
 
 std::size_t FormatAmount(Int128 units, int decimals, const NumberStyle& style, char* out) {
+    // The digits from the last, two at a time where they fit in 64 bits.
+    static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324"
+                                     "25262728293031323334353637383940414243444546474849"
+                                     "50515253545556575859606162636465666768697071727374"
+                                     "75767778798081828384858687888990919293949596979899";
     char digits[48];
     int n = 0;
     Uint128 magnitude = Magnitude(units);
@@ -241,10 +304,19 @@ std::size_t FormatAmount(Int128 units, int decimals, const NumberStyle& style, c
         magnitude /= 10;
     }
     auto small = static_cast<std::uint64_t>(magnitude);
-    do {
-        digits[n++] = static_cast<char>('0' + static_cast<int>(small % 10));
-        small /= 10;
-    } while (small != 0);
+    while (small >= 100) {
+        const std::size_t pair = static_cast<std::size_t>(small % 100) * 2;
+        small /= 100;
+        digits[n++] = kPairs[pair + 1];
+        digits[n++] = kPairs[pair];
+    }
+    if (small >= 10) {
+        const std::size_t pair = static_cast<std::size_t>(small) * 2;
+        digits[n++] = kPairs[pair + 1];
+        digits[n++] = kPairs[pair];
+    } else {
+        digits[n++] = static_cast<char>('0' + small);
+    }
     while (n <= decimals) {
         digits[n++] = '0';
     }

@@ -3,6 +3,8 @@
 // integer arithmetic the regulation's conversion is done in. No binary
 // floating point touches an amount anywhere on this path.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -25,8 +27,23 @@ struct ExactAmount {
     int Scale = 0;    // decimals, 0 to MaxAmountDecimals; trailing zero decimals removed
 };
 
+namespace detail {
+constexpr std::array<Uint128, 39> MakePowersOfTen() {
+    std::array<Uint128, 39> powers{};
+    Uint128 value = 1;
+    for (Uint128& power : powers) {
+        power = value;
+        value *= 10;
+    }
+    return powers;
+}
+inline constexpr std::array<Uint128, 39> PowersOfTen = MakePowersOfTen();
+} // namespace detail
+
 // 10^n for n in 0..38.
-Uint128 PowerOfTen(int n);
+inline Uint128 PowerOfTen(int n) {
+    return detail::PowersOfTen[static_cast<std::size_t>(n)];
+}
 
 // How a quotient is brought to whole units.
 enum class Rounding {
@@ -36,8 +53,38 @@ enum class Rounding {
 };
 
 // round(numerator / denominator) by `rounding`, both positive, the sign
-// applied after rounding so that a credit mirrors its debit.
-Uint128 DivideRounded(Uint128 numerator, Uint128 denominator, Rounding rounding);
+// applied after rounding so that a credit mirrors its debit. Inline: it runs
+// once for every amount of a file.
+inline Uint128 DivideRounded(Uint128 numerator, Uint128 denominator, Rounding rounding) {
+    Uint128 quotient = 0;
+    Uint128 remainder = 0;
+    // Most amounts and rates fit in 64 bits, where the division is several
+    // times cheaper than the 128-bit one.
+    if ((numerator >> 64) == 0 && (denominator >> 64) == 0) {
+        const auto n = static_cast<std::uint64_t>(numerator);
+        const auto d = static_cast<std::uint64_t>(denominator);
+        quotient = n / d;
+        remainder = n % d;
+    } else {
+        quotient = numerator / denominator;
+        remainder = numerator % denominator;
+    }
+    // Compare the remainder with half the denominator without doubling it,
+    // which could carry past 128 bits.
+    const Uint128 rest = denominator - remainder; // > 0
+    switch (rounding) {
+    case Rounding::HalfAwayFromZero:
+        return remainder >= rest ? quotient + 1 : quotient;
+    case Rounding::TowardZero:
+        return quotient;
+    case Rounding::HalfEven:
+        if (remainder > rest || (remainder == rest && (quotient & 1) != 0)) {
+            return quotient + 1;
+        }
+        return quotient;
+    }
+    return quotient;
+}
 
 // a * b, or none when it exceeds 128 bits.
 std::optional<Uint128> CheckedMultiply(Uint128 a, Uint128 b);

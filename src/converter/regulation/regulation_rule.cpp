@@ -1,5 +1,7 @@
 #include "converter/regulation/regulation_rule.h"
 
+#include <cstdint>
+
 namespace tavimo::regulation {
 
 Rate LegalRate(const LegalCurrency& currency) {
@@ -22,8 +24,25 @@ std::optional<Int128> ScaleRounded(const ExactAmount& amount, Uint128 mul, Uint1
                                    int decimals, Rounding mode) {
     // |amount| * mul * 10^decimals / (10^scale * div), with the powers of ten
     // cancelled first so that the common case stays within 64 bits.
-    int shift = decimals - amount.Scale;
-    Uint128 numerator = Magnitude(amount.Units);
+    const int shift = decimals - amount.Scale;
+    const Uint128 magnitude = Magnitude(amount.Units);
+    if ((magnitude >> 64) == 0 && (mul >> 64) == 0 && (div >> 64) == 0 && shift >= -19 &&
+        shift <= 19) {
+        // Everything in 64 bits when it fits: one multiplication and one
+        // division per amount on the common path.
+        std::uint64_t numerator64 = 0;
+        std::uint64_t denominator64 = static_cast<std::uint64_t>(div);
+        const auto power = static_cast<std::uint64_t>(PowerOfTen(shift < 0 ? -shift : shift));
+        if (!__builtin_mul_overflow(static_cast<std::uint64_t>(magnitude),
+                                    static_cast<std::uint64_t>(mul), &numerator64) &&
+            !__builtin_mul_overflow(numerator64, shift > 0 ? power : 1, &numerator64) &&
+            !__builtin_mul_overflow(denominator64, shift < 0 ? power : 1, &denominator64)) {
+            const auto rounded =
+                static_cast<Int128>(DivideRounded(numerator64, denominator64, mode));
+            return amount.Units < 0 ? -rounded : rounded;
+        }
+    }
+    Uint128 numerator = magnitude;
     Uint128 denominator = div;
     std::optional<Uint128> product = CheckedMultiply(numerator, mul);
     if (product && shift > 0) {
@@ -44,8 +63,8 @@ std::optional<Int128> ScaleRounded(const ExactAmount& amount, Uint128 mul, Uint1
     if ((rounded >> 127) != 0) {
         return std::nullopt;
     }
-    const auto magnitude = static_cast<Int128>(rounded);
-    return amount.Units < 0 ? -magnitude : magnitude;
+    const auto result = static_cast<Int128>(rounded);
+    return amount.Units < 0 ? -result : result;
 }
 
 std::optional<Int128> Convert(const ExactAmount& amount, const Conversion& c) {
