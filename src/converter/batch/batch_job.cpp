@@ -75,10 +75,13 @@ BatchResult RunBatch(CsvReader& reader, OutputBuffer& out, AmountConverter& conv
         resultAt[columns[k]] = static_cast<int>(k);
     }
 
+    // Results that can never hold the separator or a quote need no quoting.
+    const bool plainResults = !converter.ResultMayHold(separator) && !converter.ResultMayHold('"');
+    std::vector<char> failed(columns.size());
     bool bomWritten = false;
     // The line break of the last row that had one, for a last row without.
     std::string_view lineBreak = "\n";
-    auto writeRow = [&](auto&& resultText) {
+    auto writeRow = [&](auto&& resultText, bool results) {
         if (!bomWritten) {
             bomWritten = true;
             if (reader.HadByteOrderMark()) {
@@ -106,24 +109,29 @@ BatchResult RunBatch(CsvReader& reader, OutputBuffer& out, AmountConverter& conv
             out.Append(reader.Raw());
             for (std::size_t k = 0; k < columns.size(); ++k) {
                 out.Append({&separator, 1});
-                out.AppendField(resultText(k), separator);
+                if (results && plainResults && !failed[k]) {
+                    out.Append(resultText(k));
+                } else {
+                    out.AppendField(resultText(k), separator);
+                }
             }
         }
         out.Append(lineBreak);
     };
 
     if (options.Header) {
-        writeRow([&](std::size_t k) -> std::string {
-            if (k < options.ResultNames.size()) {
-                return options.ResultNames[k];
-            }
-            return header[columns[k]] + options.ResultSuffix;
-        });
+        writeRow(
+            [&](std::size_t k) -> std::string {
+                if (k < options.ResultNames.size()) {
+                    return options.ResultNames[k];
+                }
+                return header[columns[k]] + options.ResultSuffix;
+            },
+            false);
     }
 
     std::vector<std::array<char, MaxFormattedSize>> texts(columns.size());
     std::vector<std::size_t> lengths(columns.size());
-    std::vector<char> failed(columns.size());
     std::string scratch;
     std::string error;
     while ((status = reader.Next()) == CsvReader::Status::Record) {
@@ -166,10 +174,12 @@ BatchResult RunBatch(CsvReader& reader, OutputBuffer& out, AmountConverter& conv
                 break;
             }
         }
-        writeRow([&](std::size_t k) -> std::string_view {
-            return failed[k] ? std::string_view(options.BadMarker)
-                             : std::string_view(texts[k].data(), lengths[k]);
-        });
+        writeRow(
+            [&](std::size_t k) -> std::string_view {
+                return failed[k] ? std::string_view(options.BadMarker)
+                                 : std::string_view(texts[k].data(), lengths[k]);
+            },
+            true);
         if (out.Failed()) {
             break;
         }

@@ -26,6 +26,9 @@ public:
     // bytes) and gives its length; or gives false and why in `error`.
     virtual bool Convert(std::string_view amount, char* out, std::size_t& length,
                          std::string& error) = 0;
+    // Whether a result may hold `c`; a result that cannot hold the separator
+    // is written without looking for characters to quote.
+    virtual bool ResultMayHold(char) const { return true; }
 };
 
 // The regulation's conversion, reading amounts with `inputDecimal` ('.', ','
@@ -37,6 +40,10 @@ public:
         : conversion_(conversion), inputDecimal_(inputDecimal), style_(style) {}
     bool Convert(std::string_view amount, char* out, std::size_t& length,
                  std::string& error) override;
+    bool ResultMayHold(char c) const override {
+        return c == '-' || (c >= '0' && c <= '9') || c == style_.Decimal ||
+               style_.Group.find(c) != std::string_view::npos;
+    }
 
 private:
     regulation::Conversion conversion_;

@@ -48,39 +48,47 @@ constexpr int kMaxSeparators = 16;
 // the text needs the full rules (grouping, ambiguity, limits), which then
 // decide.
 bool ParseSimple(std::string_view digits, char decimalSeparator, bool negative, ExactAmount& out) {
+    const char* p = digits.data();
+    const char* const end = p + digits.size();
     std::uint64_t value = 0;
-    int count = 0;
-    int decimals = -1; // digits after the separator; -1 while none was seen
-    for (const char c : digits) {
-        if (c >= '0' && c <= '9') {
-            value = value * 10 + static_cast<unsigned>(c - '0');
-            ++count;
-            decimals += decimals >= 0;
-            continue;
-        }
-        if ((c != '.' && c != ',') || decimals >= 0 ||
-            (decimalSeparator != 0 && c != decimalSeparator)) {
+    const char* q = p;
+    while (q < end && static_cast<unsigned>(*q - '0') < 10) {
+        value = value * 10 + static_cast<unsigned>(*q - '0');
+        ++q;
+    }
+    const auto whole = static_cast<int>(q - p);
+    int decimals = 0;
+    if (q < end) {
+        const char c = *q;
+        if ((c != '.' && c != ',') || (decimalSeparator != 0 && c != decimalSeparator)) {
             return false;
         }
-        if (decimalSeparator == 0 && count >= 1 && count <= 3 &&
-            digits.size() - static_cast<std::size_t>(count) == 4 && digits.front() != '0') {
+        if (decimalSeparator == 0 && whole >= 1 && whole <= 3 && end - q == 4 && *p != '0') {
             return false; // "1.234": ambiguous unless the form is given
         }
-        decimals = 0;
+        const char* const first = ++q;
+        while (q < end && static_cast<unsigned>(*q - '0') < 10) {
+            value = value * 10 + static_cast<unsigned>(*q - '0');
+            ++q;
+        }
+        if (q != end) {
+            return false;
+        }
+        decimals = static_cast<int>(q - first);
     }
+    const int count = whole + decimals;
     if (count == 0 || count > 19) {
         return false;
     }
-    int scale = decimals < 0 ? 0 : decimals;
-    while (scale > 0 && value % 10 == 0) {
+    while (decimals > 0 && value % 10 == 0) {
         value /= 10;
-        --scale;
+        --decimals;
     }
-    if (scale > MaxAmountDecimals) {
+    if (decimals > MaxAmountDecimals) {
         return false;
     }
     out.Units = negative ? -static_cast<Int128>(value) : static_cast<Int128>(value);
-    out.Scale = value == 0 ? 0 : scale;
+    out.Scale = value == 0 ? 0 : decimals;
     return true;
 }
 
