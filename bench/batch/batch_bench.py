@@ -15,14 +15,16 @@ Each tool converts as people write it with that tool (printf "%.2f" of the
 amount divided or multiplied by the rate); a tool that is not installed is
 left out. Install the others with: apt-get install mawk gawk miller sqlite3
 
-For each run: wall time, rows per second, CPU time (user + system), peak
-memory (maximum resident set size of the process), and the rows whose result
-is not the regulation's. The exact result of each row comes from integer
+For each run: rows per second by wall time and by CPU time (user + system;
+on a machine shared with other work the CPU figure is the steadier one), peak
+memory (maximum resident set size of the process, from GNU time, which must be
+installed: apt-get install time), and the rows whose result is not the
+regulation's. The exact result of each row comes from integer
 arithmetic here, at generation time, sharing nothing with tavimo's code.
 
 Usage: batch_bench.py --tavimo build/release/tools/convert/tavimo-convert
                       [--rows N] [--dir FOLDER] [--tasks cents,euros,...]
-                      [--repeat N]
+                      [--repeat N] [--tools tavimo-convert,mawk,...]
 """
 import argparse
 import math
@@ -95,7 +97,7 @@ def generate(task, rows, path, seed=1999):
             texts = ["Miete", "Kauf; bar", "Lohn", 'Notiz "alt"', "Zins"]
             for i in range(rows):
                 cents = log_uniform(rng, 1, 1_000_000_000)
-                text = texts[i % 5] if i % 20 == 0 else "Buchung"
+                text = texts[(i // 20) % 5] if i % 20 == 0 else "Buchung"
                 quoted = '"' + text.replace('"', '""') + '"'
                 lines.append(f"1998-03-{1 + i % 28:02d};{quoted};\"{grouped_german(cents)}\"\n")
                 expected.append(cents_text(half_up(cents * 10**dem_scale, dem)))
@@ -154,14 +156,21 @@ def commands(task, tavimo, path):
     return runs
 
 
-def measure(command, out_path):
-    """Runs `command` with its output to `out_path`: wall s, CPU s, peak KiB, status."""
+def measure(command, out_path, folder):
+    """Runs `command` with its output to `out_path`: wall s, CPU s, peak KiB, status.
+
+    GNU time starts the tool, so that the peak memory is the tool's own: a
+    child forked straight from this (large) Python process would inherit its
+    high-water mark of resident memory across exec."""
+    report = os.path.join(folder, "time.txt")
     with open(out_path, "wb") as out:
         start = time.perf_counter()
-        child = subprocess.Popen(command, stdout=out, stderr=subprocess.DEVNULL)
-        _, status, usage = os.wait4(child.pid, 0)
+        status = subprocess.call(["/usr/bin/time", "-f", "%U %S %M", "-o", report] + command,
+                                 stdout=out, stderr=subprocess.DEVNULL)
         wall = time.perf_counter() - start
-    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss, os.waitstatus_to_exitcode(status)
+    with open(report) as f:
+        user, system, peak = f.read().split()[-3:]
+    return wall, float(user) + float(system), int(peak), status
 
 
 def wrong_rows(out_path, expected, sep, skip_header):
@@ -192,28 +201,34 @@ def main():
     parser.add_argument("--dir", default=None, help="folder for the generated files")
     parser.add_argument("--tasks", default="cents,euros,lire,german")
     parser.add_argument("--repeat", type=int, default=1, help="runs of each tool; the fastest counts")
+    parser.add_argument("--tools", default=None,
+                        help="only these tools (tavimo-convert,mawk,gawk,mlr,sqlite3)")
     args = parser.parse_args()
     folder = args.dir or os.path.join(os.environ.get("TMPDIR", "/tmp"), "tavimo-batch-bench")
     os.makedirs(folder, exist_ok=True)
 
     print(f"rows per task: {args.rows:,}; load average at start: {load_average()}")
-    print("| task | tool | rows/s | wall s | CPU s | peak MiB | wrong rows |")
-    print("|---|---|---|---|---|---|---|")
+    print("| task | tool | rows/s (wall) | rows/s (CPU) | wall s | CPU s | peak MiB | wrong rows |")
+    print("|---|---|---|---|---|---|---|---|")
     for task in args.tasks.split(","):
         path = os.path.join(folder, f"{task}.csv")
         expected = generate(task, args.rows, path)
         sep = JOBS[task][6]
         for tool, command in commands(task, args.tavimo, path).items():
+            if args.tools and tool not in args.tools.split(","):
+                continue
             out_path = os.path.join(folder, f"{task}.{tool}.out")
             best = None
             for _ in range(args.repeat):
-                result = measure(command, out_path)
+                result = measure(command, out_path, folder)
                 if best is None or result[0] < best[0]:
                     best = result
             wall, cpu, peak, status = best
-            wrong = wrong_rows(out_path, expected, sep, skip_header=True)
+            # sqlite3 writes no header row.
+            wrong = wrong_rows(out_path, expected, sep, skip_header=tool != "sqlite3")
             note = "" if status == 0 else f" (exit {status})"
-            print(f"| {task} | {tool}{note} | {args.rows / wall:,.0f} | {wall:.2f} | {cpu:.2f} | "
+            print(f"| {task} | {tool}{note} | {args.rows / wall:,.0f} | "
+                  f"{args.rows / max(cpu, 1e-3):,.0f} | {wall:.2f} | {cpu:.2f} | "
                   f"{peak / 1024:.1f} | {wrong:,} |", flush=True)
             os.remove(out_path)
         os.remove(path)
