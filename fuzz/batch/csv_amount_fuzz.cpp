@@ -2,7 +2,8 @@
 // that every refill and growth path runs:
 // - the records' bytes and line breaks put together are the input (after a
 //   byte-order mark): the reader loses and invents nothing;
-// - the batch job writes as many records as it reads;
+// - the batch job writes as many records as it reads (unless a quote opened
+//   in the last record never closes);
 // - every amount the reader accepts writes back to text that reads as the
 //   same exact value, within the stated limits.
 // Input: the first byte chooses the options, the rest is the file.
@@ -13,6 +14,7 @@
 #include "converter/regulation/amount_text.h"
 #include "converter/regulation/legal_currencies.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -64,7 +66,7 @@ constexpr std::size_t kMaxRecord = 1024;
 
 // Counts the records of `text` and checks that they cover it.
 std::size_t CheckRecords(std::string_view text, char separator, std::size_t piece,
-                         std::uint64_t* tooLong) {
+                         std::uint64_t* tooLong, bool* unclosed) {
     PieceSource source(text, piece);
     batch::CsvReader reader(source, kBuffer, kMaxRecord);
     reader.SetSeparator(separator);
@@ -78,6 +80,7 @@ std::size_t CheckRecords(std::string_view text, char separator, std::size_t piec
         Check(!reader.Fields().empty());
         Check(reader.Fields().front().Begin == reader.Raw().data());
         Check(reader.Fields().back().End == reader.Raw().data() + reader.Raw().size());
+        *unclosed = reader.Unterminated();
     }
     if (status == batch::CsvReader::Status::TooLong) {
         ++*tooLong;
@@ -118,7 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t piece = 1 + ((options >> 4) & 7) * 9;
 
     std::uint64_t tooLong = 0;
-    const std::size_t records = CheckRecords(text, separator, piece, &tooLong);
+    bool unclosed = false;
+    const std::size_t records = CheckRecords(text, separator, piece, &tooLong, &unclosed);
 
     // Every field as an amount.
     {
@@ -148,11 +152,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     batch::RegulationConverter converter(conversion, decimal, {',', "."});
     Quiet quiet;
     const batch::BatchResult result = batch::RunBatch(reader, out, converter, batchOptions, quiet);
-    if (result.Outcome == batch::BatchOutcome::Done && tooLong == 0) {
+    // A quote that never closes swallows the rest of the input, and what is
+    // appended to its row lands inside it: such a file has no rows to count
+    // (the job reports that row).
+    if (result.Outcome == batch::BatchOutcome::Done && tooLong == 0 && !unclosed) {
         std::uint64_t outTooLong = 0;
-        const std::size_t written = CheckRecords(sink.text, separator, 64, &outTooLong);
-        // An input whose last record is an unclosed quote may end without a
-        // line break; its copy ends with one, and so do the others.
+        bool outUnclosed = false;
+        const std::size_t written =
+            CheckRecords(sink.text, separator, 64, &outTooLong, &outUnclosed);
         if (outTooLong == 0) {
             Check(written == records);
         }

@@ -178,6 +178,15 @@ TEST_F(BatchFiles, FailuresOfFilesAndColumnsAreErrorsNotSilence) {
     }
 }
 
+TEST_F(BatchFiles, AColumnPastTheHeaderIsNamedByItsNumberAndItsRowsAreBad) {
+    const std::string input = Write("in.csv", "a,b\n1,2\n1,2,3\n");
+    const ProgramResult r = Convert({"--csv", input, "--column", "3"});
+    EXPECT_EQ(r.Out, "a,b,column 3 EUR\n1,2,\n1,2,3,1.53\n");
+    EXPECT_NE(r.Err.find("in.csv:2: column 3: '': the row has only 2 fields"), std::string::npos)
+        << r.Err;
+    EXPECT_EQ(r.Status, 1);
+}
+
 TEST(BatchCheck, NamesTheCauseOfEachPlantedError) {
     const ProgramResult r = Convert({"--csv", kFixtures + "/audit_dem_eur.csv", "--check",
                                      "--column", "dem", "--given", "eur", "--from", "DEM"});

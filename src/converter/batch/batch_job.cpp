@@ -125,7 +125,11 @@ BatchResult RunBatch(CsvReader& reader, OutputBuffer& out, AmountConverter& conv
                 if (k < options.ResultNames.size()) {
                     return options.ResultNames[k];
                 }
-                return header[columns[k]] + options.ResultSuffix;
+                // A column chosen by number may lie past the header's last name.
+                std::string name = columns[k] < header.size()
+                                       ? header[columns[k]]
+                                       : "column " + std::to_string(columns[k] + 1);
+                return name + options.ResultSuffix;
             },
             false);
     }
