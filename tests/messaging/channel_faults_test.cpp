@@ -329,9 +329,10 @@ TEST(ChannelFaults, SlotsOfSendersKilledBeforeSendingAreTakenOver) {
         const TMsg offer =
             TMsg{LinkOffer, static_cast<std::uint32_t>(receiver.MapHandle) << 16 | 3u,
                  GetCurrentThreadId()};
-        // A sender in a child: links, reserves a slot, then tells `held` and
-        // either waits to be killed or sends its item and ends.
-        auto sender = [&offer](int held, bool send) {
+        // A sender in a child: links, reserves a slot, tells `held` whether it
+        // got one, then sends its item; with a `go` pipe it first waits for a
+        // byte on it (a sender killed meanwhile never sends).
+        auto sender = [&offer](int held, int go) {
             return testing::StartChild([=] {
                 TestMsg self(100);
                 self.POpen(0, 0, 1, 0, 1, "TST");
@@ -344,20 +345,20 @@ TEST(ChannelFaults, SlotsOfSendersKilledBeforeSendingAreTakenOver) {
                 if (item == nullptr) {
                     return 1;
                 }
-                if (!send) {
-                    for (;;) {
-                        pause();
-                    }
+                char byte = 0;
+                if (go >= 0 && read(go, &byte, 1) != 1) {
+                    return 3;
                 }
                 std::memset(item, 0x5A, 100);
                 return self.FSendSlot() ? 0 : 2;
             });
         };
         int held[2];
-        c.Expect(pipe(held) == 0, "no pipe");
+        int go[2];
+        c.Expect(pipe(held) == 0 && pipe(go) == 0, "no pipe");
         // Twice as many senders die holding a slot as there are slots.
         for (int k = 0; k < 2 * Slots; ++k) {
-            const pid_t doomed = sender(held[1], false);
+            const pid_t doomed = sender(held[1], go[0]);
             char got = 0;
             c.Expect(read(held[0], &got, 1) == 1 && got == 'y',
                      "killed sender " + std::to_string(k) + " got no slot");
@@ -366,24 +367,88 @@ TEST(ChannelFaults, SlotsOfSendersKilledBeforeSendingAreTakenOver) {
         c.Expect(receiver.Buffer_.PtGlobalMem_->UsedCount <= Slots,
                  "UsedCount counts a slot twice");
 
-        // A live holder keeps its slot; a live sender gets the other one.
-        const pid_t holder = sender(held[1], false);
+        // A live holder keeps its slot while other senders come and go
+        // through the other one, and its item goes through when it sends.
+        const pid_t holder = sender(held[1], go[0]);
         char got = 0;
         c.Expect(read(held[0], &got, 1) == 1 && got == 'y', "the holder got no slot");
-        const pid_t live = sender(held[1], true);
-        c.Expect(read(held[0], &got, 1) == 1 && got == 'y', "a live sender got no slot");
-        c.Expect(testing::WaitChildFor(live, std::chrono::seconds(10)) == 0,
-                 "the live sender could not send");
-        c.Expect(PumpUntil([&] { return taken == 1; }), "the receiver did not get the item");
-        const pid_t late = sender(held[1], true);
-        c.Expect(read(held[0], &got, 1) == 1, "the last sender did not answer");
-        c.Expect(testing::WaitChildFor(late, std::chrono::seconds(10)) == 0 && got == 'y',
-                 "no slot after the item was taken");
-        c.Expect(PumpUntil([&] { return taken == 2; }), "the receiver did not get the last item");
-        testing::KillChild(holder);
-        close(held[0]);
-        close(held[1]);
+        for (int k = 1; k <= 2; ++k) {
+            const pid_t live = sender(held[1], -1);
+            c.Expect(read(held[0], &got, 1) == 1 && got == 'y',
+                     "live sender " + std::to_string(k) + " got no slot");
+            c.Expect(testing::WaitChildFor(live, std::chrono::seconds(10)) == 0,
+                     "live sender " + std::to_string(k) + " could not send");
+            c.Expect(PumpUntil([&] { return taken == k; }),
+                     "the receiver did not get item " + std::to_string(k));
+        }
+        c.Expect(write(go[1], "g", 1) == 1, "cannot wake the holder");
+        c.Expect(testing::WaitChildFor(holder, std::chrono::seconds(10)) == 0,
+                 "the holder's slot was taken from it: its send failed");
+        c.Expect(PumpUntil([&] { return taken == 3; }),
+                 "the receiver did not get the holder's item");
+        for (int fd : {held[0], held[1], go[0], go[1]}) {
+            close(fd);
+        }
     }));
+}
+
+TEST(ChannelFaults, ItemsOfSendersKilledBeforeAnnouncingThemReachTheMonitor) {
+    RunWithErrMon(36, [](Checks& c, int exe) {
+        const auto monitor = StartLinkedMonitor(c, exe, {});
+        const TMsg offer{LinkOffer,
+                         static_cast<std::uint32_t>(ErrorChannelMsg->MapHandle) << 16 | 2u,
+                         ErrorChannelMsg->ReceiverThread};
+        int marked[2];
+        c.Expect(pipe(marked) == 0, "no pipe");
+        // As many senders as the monitor has slots each mark an item sent and
+        // are killed before they announce it.
+        constexpr int Doomed = 78;
+        for (int k = 0; k < Doomed; ++k) {
+            const pid_t doomed = testing::StartChild([&] {
+                TCErrorMsg self(nullptr);
+                self.POpen(0, 0, 1, 0, 100, "U_ERROR");
+                TMsg msg = offer;
+                bool handled = false;
+                self.PAppMessage(msg, handled);
+                std::byte* slot = self.Linked ? self.FGetErrorSlot() : nullptr;
+                bool sent = false;
+                if (slot != nullptr) {
+                    TErrorRec rec{};
+                    InitUnitError(rec, "", "U_TEST");
+                    rec.Text.Assign("dead " + std::to_string(k));
+                    std::memcpy(slot, &rec, sizeof rec);
+                    sent = self.Buffer_.FSendItem(self.HeldSlotId)->Code == ErrSuccess.Code;
+                }
+                const char got = sent ? 'y' : 'n';
+                (void)!write(marked[1], &got, 1);
+                for (;;) {
+                    pause();
+                }
+                return 0;
+            });
+            char got = 0;
+            c.Expect(read(marked[0], &got, 1) == 1 && got == 'y',
+                     "killed sender " + std::to_string(k) + " marked no item sent");
+            testing::KillChild(doomed);
+        }
+        close(marked[0]);
+        close(marked[1]);
+        // A live sender's next records reach the monitor.
+        for (int n = 1; n <= 20; ++n) {
+            ReportNumbered(n);
+        }
+        c.Expect(LoggedTexts().empty(), "records of the live sender went to the log");
+        c.Expect(ScenarioDialogs().Messages().empty(), "a message was shown");
+        kill(monitor.pid, SIGTERM);
+        const std::string printed = MonitorOutput(c, monitor);
+        for (int n = 1; n <= 20; ++n) {
+            c.Expect(Printed(printed, n), "the monitor did not print seq " + std::to_string(n));
+        }
+        for (int k = 0; k < Doomed; ++k) {
+            c.Expect(printed.find("dead " + std::to_string(k) + "\n") != std::string::npos,
+                     "the monitor did not print the killed sender's item " + std::to_string(k));
+        }
+    });
 }
 
 } // namespace

@@ -296,8 +296,18 @@ void TOBuffer::PLeave() noexcept {
     }
 }
 
-void TOBuffer::PUseSlotOwners(int fd) {
-    Owners_ = std::make_unique<SlotOwners>(fd);
+bool TOBuffer::PUseOwnerTable(int fd) {
+    Owners_.reset();
+    if (!HeaderUsable() || ViewSize_ < OwnerTableExtent) {
+        return true;
+    }
+    auto* table = reinterpret_cast<OwnerTable*>(Base() + OwnerTableOffset);
+    Owners_ = std::make_unique<BlockOwner>(fd, table);
+    if (!Owners_->Joined()) {
+        Owners_.reset();
+        return false;
+    }
+    return true;
 }
 
 void TOBuffer::PReleaseSlot(UWord Id) {
@@ -306,41 +316,88 @@ void TOBuffer::PReleaseSlot(UWord Id) {
     }
 }
 
+bool TOBuffer::HasItem(UWord id) const noexcept {
+    return At<std::uint32_t>(Base(), SlotOffset(id)).load(Relaxed) != 0;
+}
+
+bool TOBuffer::Reserve(UWord id, bool fromTheDead) noexcept {
+    const std::uint64_t holder = Owners_ != nullptr ? Owners_->OwnerOf(id) : 0;
+    if (Owners_ != nullptr) {
+        if (fromTheDead) {
+            // Only what a sender that has gone still holds, and not an item
+            // it sent: that is the receiver's.
+            const std::uint16_t seen = At<std::uint16_t>(Base(), StateOffset(id)).load(Acquire);
+            if (holder == 0 || SentByte(seen) != 0 || Owners_->Alive(holder)) {
+                return false;
+            }
+        } else if (holder != 0 && holder != Owners_->Token()) {
+            // Another sender holds it, or held it and died: the latter is
+            // for the pass over the dead.
+            return false;
+        }
+        if (!Owners_->Claim(id, holder)) {
+            return false;
+        }
+    }
+    auto state = At<std::uint16_t>(Base(), StateOffset(id));
+    std::uint16_t seen = state.load(Acquire);
+    while (!InUse(seen)) {
+        if (state.compare_exchange_weak(seen, static_cast<std::uint16_t>(seen | 1U), AcqRel,
+                                        Acquire)) {
+            At<UWord>(Base(), OffUsedCount).fetch_add(1, Relaxed);
+            return true;
+        }
+    }
+    if (fromTheDead && SentByte(seen) == 0) {
+        // Reserved by a sender that died before sending: its reservation
+        // (already counted in UsedCount) passes to this sender.
+        return true;
+    }
+    PReleaseSlot(id);
+    return false;
+}
+
 UWord TOBuffer::FFindFree(std::byte*& Item) {
     Item = nullptr;
     if (!HeaderUsable() || FBlockLost()) {
         return 0;
     }
-    std::byte* base = Base();
-    UWord n = Bound(OffScanCount);
-    for (UWord i = 0; i < n; ++i) {
-        if (At<std::uint32_t>(base, SlotOffset(i)).load(Relaxed) == 0) {
-            continue;
+    const UWord n = Bound(OffScanCount);
+    // First the slots that are free for the taking, which costs no system
+    // call; only when none is left, those that dead senders hold (one lock
+    // query for each holder).
+    for (const bool fromTheDead : {false, true}) {
+        if (fromTheDead && Owners_ == nullptr) {
+            break;
         }
-        // With owner locks a slot is only ever reserved under its lock, so a
-        // slot whose lock this sender gets is reserved by nobody alive.
-        if (Owners_ != nullptr && !Owners_->Hold(i)) {
-            continue;
-        }
-        auto state = At<std::uint16_t>(base, StateOffset(i));
-        std::uint16_t seen = state.load(Relaxed);
-        while (!InUse(seen)) {
-            if (state.compare_exchange_weak(seen, static_cast<std::uint16_t>(seen | 1U), AcqRel,
-                                            Relaxed)) {
-                At<UWord>(base, OffUsedCount).fetch_add(1, Relaxed);
+        for (UWord i = 0; i < n; ++i) {
+            if (HasItem(i) && Reserve(i, fromTheDead)) {
                 Item = ItemAt(i);
                 return FBlockLost() ? NoSlot(Item) : i;
             }
         }
-        if (Owners_ != nullptr && SentByte(seen) == 0) {
-            // Reserved by a sender that died before sending: its reservation
-            // (already counted in UsedCount) passes to this sender.
-            Item = ItemAt(i);
-            return FBlockLost() ? NoSlot(Item) : i;
-        }
-        PReleaseSlot(i);
     }
     return 0;
+}
+
+std::vector<UWord> TOBuffer::FClaimOrphanedSent() {
+    std::vector<UWord> claimed;
+    if (Owners_ == nullptr || !HeaderUsable() || FBlockLost()) {
+        return claimed;
+    }
+    const UWord n = Bound(OffScanCount);
+    for (UWord i = 0; i < n; ++i) {
+        const std::uint64_t holder = Owners_->OwnerOf(i);
+        if (holder == 0 || holder == Owners_->Token()) {
+            continue;
+        }
+        const std::uint16_t state = At<std::uint16_t>(Base(), StateOffset(i)).load(Acquire);
+        if (InUse(state) && SentByte(state) == 1 && !Owners_->Alive(holder) &&
+            Owners_->Claim(i, holder)) {
+            claimed.push_back(i);
+        }
+    }
+    return claimed;
 }
 
 UWord TOBuffer::NoSlot(std::byte*& Item) noexcept {

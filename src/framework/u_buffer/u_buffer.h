@@ -34,11 +34,14 @@
 //   ends the process, and every traced operation from then on reports code 8,
 //   sub-code 5, "shared block lost"; FFindFree gives nothing and FIsSent is
 //   false. The view then holds zeros.
-// - A sender that gave the descriptor of its block to PUseSlotOwners holds a
-//   slot's owner lock (block_locks.h) while the slot is reserved for it, and
-//   FFindFree takes over a reserved slot whose owner has died (its lock is
-//   free) instead of leaving it reserved for ever. Sent slots belong to the
-//   receiver and are never taken over.
+// - A sender that joined its block's owner table (PUseOwnerTable,
+//   block_locks.h) holds each slot it reserved in that table until the item
+//   was announced to the receiver (or taken back). FFindFree then reserves
+//   only slots nobody else holds, without a system call; when none is left it
+//   takes over a reserved slot whose holder has died, instead of leaving it
+//   reserved for ever. A sent slot whose holder died before announcing it is
+//   the receiver's: FClaimOrphanedSent finds it, so that it can be announced
+//   on the dead sender's behalf.
 
 #include "framework/u_buffer/block_locks.h"
 #include "framework/u_buffer/global_mem.h"
@@ -102,13 +105,19 @@ public:
     // Undoes one FAddSubscriber (a sender that leaves the block).
     void PRemoveSubscriber();
 
-    // Sender: from now on reserve slots under their owner locks, taken
-    // through `fd`, this process's descriptor of the shared block (kept open
-    // by the caller for as long as the buffer is attached).
-    void PUseSlotOwners(int fd);
-    // Sender: gives up the owner lock of slot Id, once its item was handed
-    // over or the slot freed.
+    // Sender: from now on reserve slots in the owner table beside the block
+    // (block_locks.h), taking a sender number through `fd`, this process's
+    // descriptor of the shared block (kept open by the caller for as long as
+    // the buffer is attached). A view too small to hold the table (a block
+    // laid out without one) keeps no owners. False when the table has no
+    // free sender number.
+    bool PUseOwnerTable(int fd);
+    // Sender: gives slot Id back in the owner table, once its item was
+    // announced to the receiver or the slot freed.
     void PReleaseSlot(UWord Id);
+    // Sender: the sent slots whose holders died before announcing them; each
+    // is now held by this sender, which announces it and then releases it.
+    std::vector<UWord> FClaimOrphanedSent();
     // Forgets a shared block (its view may go away next): gives up the owner
     // locks, the guard and the header reference. A local header stays.
     void PLeave() noexcept;
@@ -137,6 +146,10 @@ private:
     std::byte* ItemAt(UWord id) const noexcept;
     void ReleaseLocal() noexcept;
     static UWord NoSlot(std::byte*& Item) noexcept;
+    bool HasItem(UWord id) const noexcept;
+    // Reserves slot id for this sender: a free slot nobody else holds, or,
+    // with `fromTheDead`, a free or reserved slot whose holder has died.
+    bool Reserve(UWord id, bool fromTheDead) noexcept;
     void Detach() noexcept;
     TPError Report(TErrorCode outcome, const char* text = "");
     // Writes a fresh header for Count items of ItemSize at `base`: the mode,
@@ -158,7 +171,7 @@ private:
     std::unique_ptr<TGlobalMem> LocalHeader_;
     std::vector<std::unique_ptr<std::byte[]>> LocalItems_;
     std::unique_ptr<ViewGuard> Guard_;
-    std::unique_ptr<SlotOwners> Owners_;
+    std::unique_ptr<BlockOwner> Owners_;
 };
 
 } // namespace tavimo

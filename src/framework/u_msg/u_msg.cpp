@@ -7,9 +7,11 @@
 #include "platform/os/application.h"
 #include "platform/os/message_box.h"
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 namespace tavimo {
@@ -73,8 +75,10 @@ bool TCGestMsg::FCreateMap() {
     std::error_code ec;
     // Creates the mapping or opens the existing one of that name; a failure
     // shows as a missing view below. When another user holds the name, the
-    // mapping gets another one, and that is the name registered.
-    receiverMapping_ = CreateOwnFileMapping(name.view(), size, ec);
+    // mapping gets another one, and that is the name registered. The object
+    // also holds the senders' owner table, behind the block; the size
+    // registered and announced stays the block's.
+    receiverMapping_ = CreateOwnFileMapping(name.view(), OwnerTableExtent, ec);
     const std::string registered = receiverMapping_.IsOpen() ? receiverMapping_.Name() : name.str();
     OleValue total = Buffer_.TotalSize;
     MapHandle = OleToInt(
@@ -85,7 +89,7 @@ bool TCGestMsg::FCreateMap() {
     // gone is taken over.
     if (receiverMapping_.IsOpen() && size != 0 &&
         HoldBlockAsReceiver(receiverMapping_.Descriptor())) {
-        receiverView_ = MapViewOfFile(receiverMapping_, size, ec);
+        receiverView_ = MapViewOfFile(receiverMapping_, OwnerTableExtent, ec);
     }
     View = receiverView_.Data();
     if (View != nullptr) {
@@ -146,11 +150,15 @@ bool TCGestMsg::AttachSender(const std::string& name, std::int32_t size) {
     if (!mapping.IsOpen()) {
         return false;
     }
-    MappedView view = MapViewOfFile(mapping, static_cast<std::size_t>(size), ec);
+    // The block and, where the receiver keeps one, the owner table behind it.
+    const std::size_t extent =
+        mapping.Size() >= OwnerTableExtent ? OwnerTableExtent : static_cast<std::size_t>(size);
+    MappedView view = MapViewOfFile(mapping, extent, ec);
     if (!view) {
         return false;
     }
-    if (Buffer_.FSubscribe(view.Data(), view.Size())->Code != ErrSuccess.Code) {
+    if (Buffer_.FSubscribe(view.Data(), view.Size())->Code != ErrSuccess.Code ||
+        !Buffer_.PUseOwnerTable(mapping.Descriptor())) {
         Buffer_.PLeave();
         return false;
     }
@@ -158,7 +166,6 @@ bool TCGestMsg::AttachSender(const std::string& name, std::int32_t size) {
         Buffer_.PLeave();
         return false;
     }
-    Buffer_.PUseSlotOwners(mapping.Descriptor());
     senderMapping_ = std::move(mapping);
     senderView_ = std::move(view);
     return true;
@@ -185,6 +192,16 @@ std::byte* TCGestMsg::FGetSendSlot() {
     }
     std::byte* item = nullptr;
     HeldSlotId = Buffer_.FFindFree(item);
+    if (item == nullptr && AnnounceOrphanedItems()) {
+        // The buffer was full of items whose senders died before announcing
+        // them; the receiver takes them now. Wait a moment for the first slot
+        // it frees, so that this item need not go elsewhere.
+        const auto end = std::chrono::steady_clock::now() + OrphanWait;
+        while (item == nullptr && std::chrono::steady_clock::now() < end && !Buffer_.FBlockLost()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            HeldSlotId = Buffer_.FFindFree(item);
+        }
+    }
     if (item == nullptr && Buffer_.FBlockLost()) {
         // Not full but gone: the receiver's block was cut short under us.
         DetachSender();
@@ -231,6 +248,17 @@ bool TCGestMsg::FSendSlot() {
         DetachSender();
     }
     return false;
+}
+
+bool TCGestMsg::AnnounceOrphanedItems() {
+    const std::vector<UWord> orphans = Buffer_.FClaimOrphanedSent();
+    for (const UWord id : orphans) {
+        // Should the receiver be gone or its queue full, it takes the item
+        // when it stops, as any other it was handed.
+        (void)PostThreadMessageA(ReceiverThread, ItemSent, id, ChannelId);
+        Buffer_.PReleaseSlot(id);
+    }
+    return !orphans.empty();
 }
 
 void InitUnitU_msg() {

@@ -20,8 +20,12 @@
 //   FSendSlot takes the item back and answers false, so the caller keeps it
 //   elsewhere, and the sender unlinks; the next offer of its channel links it
 //   again. A block truncated under the sender unlinks it too.
-// - A sender holds the owner lock of the slot it reserved until the item is
-//   handed over, so a sender killed in between leaves no slot behind.
+// - A sender holds the slot it reserved in the block's owner table until the
+//   item is announced (block_locks.h), so a sender killed in between leaves
+//   no slot behind: a reserved slot of a dead sender is taken over by the
+//   next sender that needs one, and when the buffer is full of items whose
+//   senders died before announcing them, the next sender announces them for
+//   them and waits up to OrphanWait for the receiver to free a slot.
 //
 // Everything runs on the thread that runs the application's message loop.
 
@@ -32,6 +36,7 @@
 #include "platform/text/short_string.h"
 #include "platform/threadmsg/thread_messages.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -55,6 +60,11 @@ inline constexpr const char* MsgLinkFail = " Link Fail !!! ";
 inline constexpr const char* MsgNotLinked = "Emetteur non link\xE9 !";
 inline constexpr const char* MsgBufferFull = " plus de place dans le buffer !!! ";
 inline constexpr const char* MsgSendItemFailed = "PB _Buffer.FSendItem ! SOFT PAS TERMINE ! ";
+
+// How long a sender waits for a slot after announcing the items of dead
+// senders that filled the buffer (only then; a buffer full of live items is
+// reported at once).
+inline constexpr std::chrono::milliseconds OrphanWait{500};
 
 class TCGestMsg : public TComponent {
 public:
@@ -110,6 +120,9 @@ private:
     bool AttachSender(const std::string& name, std::int32_t size);
     // Sender: leaves the block it is linked to (if any) and is unlinked.
     void DetachSender();
+    // Sender: announces, on their senders' behalf, the sent items whose
+    // senders died before announcing them. True when there were any.
+    bool AnnounceOrphanedItems();
 
     // The receiver's mapping and view, and the sender's: kept open for the
     // manager's life (the sender's buffer reads the header through its view).

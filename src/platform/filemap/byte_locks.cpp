@@ -31,4 +31,17 @@ void UnlockByte(int fd, std::int64_t at) noexcept {
     }
 }
 
+bool ByteLockedByOther(int fd, std::int64_t at) noexcept {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = static_cast<off_t>(at);
+    lock.l_len = 1;
+    int rc = 0;
+    do {
+        rc = ::fcntl(fd, F_OFD_GETLK, &lock);
+    } while (rc != 0 && errno == EINTR);
+    return rc != 0 || lock.l_type != F_UNLCK;
+}
+
 } // namespace tavimo

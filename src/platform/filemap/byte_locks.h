@@ -18,4 +18,9 @@ bool LockByte(int fd, std::int64_t at) noexcept;
 // Gives the lock on byte `at` back (nothing when it was not held).
 void UnlockByte(int fd, std::int64_t at) noexcept;
 
+// True when another open file description than the one of `fd` holds a lock
+// on byte `at`. A failed query counts as held: the caller then leaves alone
+// what the lock guards.
+bool ByteLockedByOther(int fd, std::int64_t at) noexcept;
+
 } // namespace tavimo
