@@ -392,6 +392,34 @@ TEST(ChannelFaults, SlotsOfSendersKilledBeforeSendingAreTakenOver) {
     }));
 }
 
+TEST(ChannelFaults, SendersLinkHoweverManySendersCameAndWentBefore) {
+    ExpectScenario(RunScenario(35, [](Checks& c) {
+        OpenApplicationQueue();
+        TestMsg receiver(100);
+        receiver.Name = "Many";
+        receiver.POpen(0, 0, 1, 1, 2, "TST");
+        const TMsg offer{LinkOffer, static_cast<std::uint32_t>(receiver.MapHandle) << 16 | 3u,
+                         GetCurrentThreadId()};
+        // More sender lifetimes than the block's subscriber byte can count:
+        // every one of them must link.
+        constexpr int Senders = 205;
+        int refused = 0;
+        for (int k = 0; k < Senders; ++k) {
+            const int code = testing::RunChild([offer] {
+                TestMsg sender(100);
+                sender.POpen(0, 0, 1, 0, 1, "TST");
+                TMsg msg = offer;
+                bool handled = false;
+                sender.PAppMessage(msg, handled);
+                return sender.Linked ? 0 : 1;
+            });
+            refused += code == 0 ? 0 : 1;
+        }
+        c.Expect(refused == 0, std::to_string(refused) + " of " + std::to_string(Senders) +
+                                   " senders could not link");
+    }));
+}
+
 TEST(ChannelFaults, ItemsOfSendersKilledBeforeAnnouncingThemReachTheMonitor) {
     RunWithErrMon(36, [](Checks& c, int exe) {
         const auto monitor = StartLinkedMonitor(c, exe, {});

@@ -162,10 +162,10 @@ bool TCGestMsg::AttachSender(const std::string& name, std::int32_t size) {
         Buffer_.PLeave();
         return false;
     }
-    if (!Buffer_.FAddSubscriber()) {
-        Buffer_.PLeave();
-        return false;
-    }
+    // The subscriber byte is a statistic: it stops at 200 and ended senders
+    // never give their count back, so a full count must not keep a sender
+    // from linking.
+    (void)Buffer_.FAddSubscriber();
     senderMapping_ = std::move(mapping);
     senderView_ = std::move(view);
     return true;
