@@ -479,5 +479,23 @@ TEST(ChannelFaults, ItemsOfSendersKilledBeforeAnnouncingThemReachTheMonitor) {
     });
 }
 
+TEST(ChannelFaults, AMonitorWhoseBufferIsCutShortEndsWithAFailure) {
+    RunWithErrMon(37, [](Checks& c, int exe) {
+        const auto monitor = StartLinkedMonitor(c, exe, {});
+        OleValue handle = ErrorChannelMsg->MapHandle;
+        const std::string name = OleToStr(MapServer.Call("FReadFMapName", {OleArg::ByRef(handle)}));
+        std::error_code ec;
+        FileMapping block = OpenFileMapping(name, ec);
+        c.Expect(!ec && ftruncate(block.Descriptor(), 0) == 0, "cannot cut the monitor's buffer");
+        // No record comes: the monitor must notice by itself, and end so that
+        // a service manager starts a new one.
+        bool complete = false;
+        testing::ReadToEnd(monitor.output, 20, complete);
+        close(monitor.output);
+        c.Expect(testing::WaitChildFor(monitor.pid, std::chrono::seconds(20)) == 1,
+                 "the monitor of a lost buffer did not end with status 1");
+    });
+}
+
 } // namespace
 } // namespace tavimo

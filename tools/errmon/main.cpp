@@ -22,9 +22,13 @@
 // already handed over in its buffer (with --count N that may be more than N):
 // no record a sender handed over is dropped.
 //
+// When another process cuts its shared buffer short, the records in it are
+// gone and no sender can link to it any more: the monitor says so and ends
+// with status 1, so that a service manager starts a new one with a new buffer.
+//
 // Exit status: 0 after SIGINT or SIGTERM or N records; 1 the receiver could
-// not be opened, standard output failed, or a record could be kept nowhere;
-// 2 wrong usage.
+// not be opened, its buffer was lost, standard output failed, or a record
+// could be kept nowhere; 2 wrong usage.
 
 #include "errlog_format.h"
 #include "fallback_log.h"
@@ -220,9 +224,16 @@ int main(int argc, char** argv) {
                  receiver->MappingName().str().c_str(), receiver->MapHandle);
 
     auto nextOffer = std::chrono::steady_clock::now() + std::chrono::seconds(reoffer);
+    bool blockLost = false;
     while (g_stop == 0 && !outputFailed && (limit == 0 || received < limit)) {
+        // The wait is bounded so that a buffer lost while no record comes
+        // is noticed too.
+        if (!receiver->Buffer_.FBlockIntact()) {
+            blockLost = true;
+            break;
+        }
         try {
-            PumpThreadMessages(reoffer > 0 || confirm ? 250 : -1);
+            PumpThreadMessages(250);
             if (confirm) {
                 confirm->Check();
             }
@@ -248,6 +259,12 @@ int main(int argc, char** argv) {
     if (confirm) {
         confirm->Finish();
     }
+    if (blockLost) {
+        std::fprintf(stderr,
+                     "tavimo-errmon: the shared buffer %s was cut short by another process; the "
+                     "records in it are lost and no program can link to it any more\n",
+                     receiver->MappingName().str().c_str());
+    }
     if (journal && journal->Failures() + confirm->Dropped() != 0) {
         std::fprintf(stderr, "tavimo-errmon: %zu of %ld records not written to the journal\n",
                      journal->Failures() + confirm->Dropped(), received);
@@ -259,5 +276,5 @@ int main(int argc, char** argv) {
     if (fallback.Lost() != 0) {
         std::fprintf(stderr, "tavimo-errmon: %zu records lost\n", fallback.Lost());
     }
-    return outputFailed || fallback.Lost() != 0 ? 1 : 0;
+    return outputFailed || blockLost || fallback.Lost() != 0 ? 1 : 0;
 }

@@ -515,6 +515,14 @@ std::byte* TOBuffer::FItemAddress(UWord Id) const {
     return ItemAt(Id);
 }
 
+bool TOBuffer::FBlockIntact() const {
+    if (!HeaderUsable() || FBlockLost()) {
+        return false;
+    }
+    const std::uint8_t ready = At<std::uint8_t>(Base(), OffReady).load(Acquire);
+    return ready == BufferReadyMark && !FBlockLost();
+}
+
 bool TOBuffer::FIsSent(UWord Id) const {
     if (!HeaderUsable() || FBlockLost() || Id >= Capacity_) {
         return false;

@@ -123,6 +123,9 @@ public:
     void PLeave() noexcept;
     // True when the shared block was truncated under this buffer.
     bool FBlockLost() const noexcept { return Guard_ != nullptr && Guard_->Lost(); }
+    // True while the header is there and ready. It reads the ready mark,
+    // so a block truncated since the last access shows as lost from now on.
+    bool FBlockIntact() const;
 
     // For the receiver that takes sent items: the address of slot Id's item
     // in this process, or nullptr when Id is not a slot with an item.
