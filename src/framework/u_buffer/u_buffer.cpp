@@ -353,7 +353,11 @@ bool TOBuffer::Reserve(UWord id, bool fromTheDead) noexcept {
         // (already counted in UsedCount) passes to this sender.
         return true;
     }
-    PReleaseSlot(id);
+    // Reserved by another sender after all: give back only a hold taken
+    // here, never one this sender had before.
+    if (Owners_ != nullptr && holder != Owners_->Token()) {
+        PReleaseSlot(id);
+    }
     return false;
 }
 

@@ -236,6 +236,7 @@ bool TCGestMsg::FSendSlot() {
         // The receiver took it when the slot is no longer reserved: any
         // outcome of the "does not fit the item states" family says so.
         const bool receiverHasIt = Buffer_.FKillItem(id)->Code == ErrItemNotReserved.Code;
+        Buffer_.PReleaseSlot(id);
         DetachSender();
         return receiverHasIt;
     }
