@@ -11,8 +11,8 @@ namespace tavimo::batch {
 struct AuditOptions {
     char Separator = 0;
     bool Header = true;
-    ColumnSpec Amount; // the amounts converted
-    ColumnSpec Given;  // their results as the file has them
+    ColumnChoice Amount; // the amounts converted
+    ColumnChoice Given;  // their results as the file has them
     char InputDecimal = 0;
     regulation::NumberStyle Style; // of the expected values and differences written
     bool Strict = false;

@@ -54,8 +54,8 @@ BatchResult RunBatch(CsvReader& reader, OutputBuffer& out, AmountConverter& conv
     const char separator = reader.Separator();
 
     std::vector<std::size_t> columns;
-    for (const ColumnSpec& spec : options.Columns) {
-        const std::optional<std::size_t> index = FindColumn(spec, names, result.Message);
+    for (const ColumnChoice& choice : options.Columns) {
+        const std::optional<std::size_t> index = FindColumn(choice, names, result.Message);
         if (!index) {
             result.Outcome = BatchOutcome::NoColumn;
             return result;

@@ -63,7 +63,7 @@ public:
 struct BatchOptions {
     char Separator = 0; // 0: as the first row has it
     bool Header = true;
-    std::vector<ColumnSpec> Columns;
+    std::vector<ColumnChoice> Columns;
     std::vector<std::string> ResultNames; // empty: each column's name and ResultSuffix
     std::string ResultSuffix = " EUR";
     bool Replace = false;  // results in place of the amounts instead of added at the end

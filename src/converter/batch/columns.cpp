@@ -30,18 +30,18 @@ bool AllDigits(std::string_view text) {
 
 } // namespace
 
-std::vector<ColumnSpec> ParseColumnList(std::string_view text) {
-    std::vector<ColumnSpec> columns;
+std::vector<ColumnChoice> ParseColumnList(std::string_view text) {
+    std::vector<ColumnChoice> columns;
     for (;;) {
         const std::size_t comma = text.find(',');
         const std::string_view item = text.substr(0, comma);
-        ColumnSpec spec;
+        ColumnChoice choice;
         if (AllDigits(item)) {
-            spec.Number = std::stoul(std::string(item));
+            choice.Number = std::stoul(std::string(item));
         } else {
-            spec.Name = std::string(item);
+            choice.Name = std::string(item);
         }
-        columns.push_back(spec);
+        columns.push_back(choice);
         if (comma == std::string_view::npos) {
             return columns;
         }
@@ -49,31 +49,31 @@ std::vector<ColumnSpec> ParseColumnList(std::string_view text) {
     }
 }
 
-std::optional<std::size_t> FindColumn(const ColumnSpec& spec,
+std::optional<std::size_t> FindColumn(const ColumnChoice& choice,
                                       const std::vector<std::string>* header, std::string& error) {
-    if (spec.Number > 0) {
-        return spec.Number - 1;
+    if (choice.Number > 0) {
+        return choice.Number - 1;
     }
-    if (spec.Name.empty()) {
+    if (choice.Name.empty()) {
         error = "a column is named by a header name or a number from 1";
         return std::nullopt;
     }
     if (header == nullptr) {
-        error = "column '" + spec.Name +
+        error = "column '" + choice.Name +
                 "' is named, but the input has no header row (give its number)";
         return std::nullopt;
     }
     for (std::size_t i = 0; i < header->size(); ++i) {
-        if ((*header)[i] == spec.Name) {
+        if ((*header)[i] == choice.Name) {
             return i;
         }
     }
     for (std::size_t i = 0; i < header->size(); ++i) {
-        if (SameIgnoringCase((*header)[i], spec.Name)) {
+        if (SameIgnoringCase((*header)[i], choice.Name)) {
             return i;
         }
     }
-    error = "the header row has no column '" + spec.Name + "'";
+    error = "the header row has no column '" + choice.Name + "'";
     return std::nullopt;
 }
 

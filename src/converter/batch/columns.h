@@ -13,18 +13,18 @@
 namespace tavimo::batch {
 
 // A column as the user names it: a number from 1, or a header name.
-struct ColumnSpec {
+struct ColumnChoice {
     std::string Name;
     std::size_t Number = 0; // 0 when chosen by name
 };
 
 // "dem" or "3"; a list is separated by commas: "dem,frf" or "2,5".
-std::vector<ColumnSpec> ParseColumnList(std::string_view text);
+std::vector<ColumnChoice> ParseColumnList(std::string_view text);
 
-// The field index of `spec` (from 0): a number as given, a name found in
+// The field index of `choice` (from 0): a number as given, a name found in
 // `header` exactly or else in another letter case (ASCII). None when there
 // is no such column; `error` says why.
-std::optional<std::size_t> FindColumn(const ColumnSpec& spec,
+std::optional<std::size_t> FindColumn(const ColumnChoice& choice,
                                       const std::vector<std::string>* header, std::string& error);
 
 // What a row's column is called in messages: its header name, or "column N".
