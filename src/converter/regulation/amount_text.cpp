@@ -92,6 +92,69 @@ bool ParseSimple(std::string_view digits, char decimalSeparator, bool negative, 
     return true;
 }
 
+// The grouped form, read in one pass: one to three digits, groups of three
+// after one mark, and decimals after the other, as in 1.234.567,89 or
+// 1,234,567.89, at most 19 digits. False when the text needs the full rules.
+bool ParseGrouped(std::string_view digits, char decimalSeparator, bool negative, ExactAmount& out) {
+    const char* q = digits.data();
+    const char* const end = q + digits.size();
+    std::uint64_t value = 0;
+    auto digit = [&] { return q < end && static_cast<unsigned>(*q - '0') < 10; };
+    int first = 0;
+    while (digit()) {
+        value = value * 10 + static_cast<unsigned>(*q++ - '0');
+        ++first;
+    }
+    if (first < 1 || first > 3 || q == end) {
+        return false;
+    }
+    const char group = *q;
+    if ((group != '.' && group != ',') || group == decimalSeparator) {
+        return false;
+    }
+    int groups = 0;
+    while (q < end && *q == group) {
+        ++q;
+        for (int i = 0; i < 3; ++i) {
+            if (!digit()) {
+                return false;
+            }
+            value = value * 10 + static_cast<unsigned>(*q++ - '0');
+        }
+        ++groups;
+    }
+    int decimals = 0;
+    if (q < end) {
+        const char mark = *q++;
+        if ((mark != '.' && mark != ',') || mark == group ||
+            (decimalSeparator != 0 && mark != decimalSeparator)) {
+            return false;
+        }
+        while (digit()) {
+            value = value * 10 + static_cast<unsigned>(*q++ - '0');
+            ++decimals;
+        }
+        if (q != end) {
+            return false;
+        }
+    } else if (decimalSeparator == 0 && groups == 1) {
+        return false; // "1.234": ambiguous unless the form is given
+    }
+    if (first + 3 * groups + decimals > 19) {
+        return false;
+    }
+    while (decimals > 0 && value % 10 == 0) {
+        value /= 10;
+        --decimals;
+    }
+    if (decimals > MaxAmountDecimals) {
+        return false;
+    }
+    out.Units = negative ? -static_cast<Int128>(value) : static_cast<Int128>(value);
+    out.Scale = value == 0 ? 0 : decimals;
+    return true;
+}
+
 } // namespace
 
 std::string_view AmountErrorText(AmountError error) {
@@ -125,7 +188,8 @@ AmountError ParseAmount(std::string_view text, char decimalSeparator, ExactAmoun
         // No space around: the common form may be read in one pass.
         const bool negative = first == '-';
         const std::size_t skip = first == '-' || first == '+' ? 1 : 0;
-        if (ParseSimple(text.substr(skip), decimalSeparator, negative, out)) {
+        if (ParseSimple(text.substr(skip), decimalSeparator, negative, out) ||
+            ParseGrouped(text.substr(skip), decimalSeparator, negative, out)) {
             return AmountError::None;
         }
     }
@@ -154,7 +218,8 @@ AmountError ParseAmount(std::string_view text, char decimalSeparator, ExactAmoun
         ++begin;
     }
 
-    if (ParseSimple(text.substr(begin, end - begin), decimalSeparator, negative, out)) {
+    if (ParseSimple(text.substr(begin, end - begin), decimalSeparator, negative, out) ||
+        ParseGrouped(text.substr(begin, end - begin), decimalSeparator, negative, out)) {
         return AmountError::None;
     }
 
