@@ -90,7 +90,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"100000000000000000000", 0, "too many digits"},
         ReadCase{"0.000000000000000001", 0, "1/18"},
         ReadCase{"0.0000000000000000001", 0, "too many decimals"},
-        ReadCase{"5.00000000000000000000000000", 0, "5/0"}));
+        ReadCase{"5.00000000000000000000000000", 0, "5/0"},
+        ReadCase{"0,0000000000000000000000000000000000000000001 ", 0, "too many decimals"},
+        ReadCase{" 0000000000000000000000000000000000000000001", 0, "1/0"}));
 
 struct FormatCase {
     long long Units;

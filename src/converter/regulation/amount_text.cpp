@@ -341,7 +341,10 @@ AmountError ParseAmount(std::string_view text, char decimalSeparator, ExactAmoun
         if (significant > MaxAmountDigits) {
             return AmountError::TooManyDigits;
         }
-        units = units * PowerOfTen(pendingZeros + 1) + static_cast<unsigned>(c - '0');
+        // Leading zeros are not multiplied in: there may be more of them than
+        // any power of ten that fits.
+        units = units == 0 ? static_cast<unsigned>(c - '0')
+                           : units * PowerOfTen(pendingZeros + 1) + static_cast<unsigned>(c - '0');
         pendingZeros = 0;
     }
     const int droppedZeros = pendingZeros < decimals ? pendingZeros : decimals;
