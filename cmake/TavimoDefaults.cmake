@@ -39,17 +39,6 @@ function(tavimo_whole_test target)
   endif()
 endfunction()
 
-# Adds every subfolder of the current folder that has a CMakeLists.txt: tests,
-# benchmarks, fuzz targets and tools keep one subfolder per area.
-function(tavimo_add_subfolders)
-  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
-  foreach(child IN LISTS children)
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
-      add_subdirectory(${child})
-    endif()
-  endforeach()
-endfunction()
-
 # A library of our own: the target, its short name tavimo::<ALIAS>, the source
 # tree on its users' include path, its links and our defaults.
 #   tavimo_library(<target> ALIAS <name> SOURCES <files...>

@@ -11,9 +11,9 @@
 //
 // Usage: bench_buffer [items]   (default 200000)
 
-#include "buffer/buffer_test_support.h"
 #include "framework/u_buffer/u_buffer.h"
 #include "platform/filemap/file_mapping.h"
+#include "support/buffer_block.h"
 
 #include <algorithm>
 #include <array>
@@ -126,7 +126,7 @@ template <class Sent> void SendAll(SharedBlock& block, std::uint32_t items, Sent
     block.Subscribe(buf, own);
     for (std::uint32_t seq = 0; seq < items; ++seq) {
         std::byte* item = nullptr;
-        const std::uint16_t id = testing::ReserveSlot(buf, item);
+        const std::uint16_t id = test::ReserveSlot(buf, item);
         FillItem(item, seq);
         buf.FSendItem(id);
         sent(id);

@@ -18,7 +18,7 @@
 
 #include "journal_entry.h"
 #include "journal_sink.h"
-#include "tests/support/private_journal.h"
+#include "support/private_journal.h"
 
 #include <algorithm>
 #include <chrono>
@@ -74,7 +74,7 @@ std::vector<tavimo::TErrorRec> SampleRecords() {
 // Waits until the journal holds an entry with TAVIMO_TEXT=`marker`.
 bool WaitStored(const std::string& marker) {
     sd_journal* j = nullptr;
-    if (sd_journal_open_directory(&j, tavimo::testing::PrivateJournal::Directory, 0) < 0) {
+    if (sd_journal_open_directory(&j, tavimo::test::PrivateJournal::Directory, 0) < 0) {
         return false;
     }
     const std::string match = "TAVIMO_TEXT=" + marker;
@@ -189,7 +189,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: bench_journal [RECORDS >= 10] [ROUNDS >= 1]\n");
         return 2;
     }
-    tavimo::testing::PrivateJournal journal;
+    tavimo::test::PrivateJournal journal;
     bool skip = false;
     std::string why = journal.Enter(skip);
     if (why.empty()) {

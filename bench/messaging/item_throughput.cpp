@@ -7,6 +7,7 @@
 //
 // Usage: bench_item_throughput [items]   (default 200000, 3 runs of each)
 
+#include "framework/start/framework_start.h"
 #include "framework/u_msg/error_msg.h"
 #include "framework/u_msg/u_msg.h"
 #include "framework/u_taskl/u_taskl.h"
@@ -93,18 +94,14 @@ void ReceiveItems(long items, int linkOut, int doneOut) {
     receiver.Name = "Bench";
     long received = 0;
     long outOfOrder = 0;
-    SetOnMessage([&](TMsg& m, bool& handled) {
-        if (m.Message != ItemSent) {
-            return;
-        }
-        handled = true;
-        std::array<std::byte, kItem> item{};
-        if (!TakeSentItem(receiver, static_cast<UWord>(m.WParam), item.data()) ||
-            !Intact(item.data(), static_cast<std::uint32_t>(received))) {
-            ++outOfOrder;
-        }
+    const auto count = [&](bool intact) {
+        outOfOrder += intact ? 0 : 1;
         ++received;
-    });
+    };
+    ReceiveSentItems(
+        receiver,
+        [&](const std::byte* item) { count(Intact(item, static_cast<std::uint32_t>(received))); },
+        [&](UWord) { count(false); });
     receiver.POpen(0, 0, 1, 1, kSlots, "BENCH");
     const std::array<std::uint32_t, 2> offer{static_cast<std::uint32_t>(receiver.MapHandle),
                                              GetCurrentThreadId()};
@@ -221,9 +218,7 @@ int main(int argc, char** argv) {
     const long items = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 200000;
     CountingDialogs boxes;
     SetDialogs(&boxes);
-    InitUnitU_BUFFER();
-    InitUnitU_TaskL();
-    InitUnitU_msg();
+    StartFramework(ErrorChannelUse::None);
     std::vector<Outcome> manager;
     std::vector<Outcome> sockets;
     for (int run = 0; run < 3; ++run) {

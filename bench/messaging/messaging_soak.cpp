@@ -16,11 +16,14 @@
 // sees the calling user's first 30 processes only). Exit status 0 when no
 // record was lost or doubled, 1 otherwise, 2 on a bad argument or set-up.
 
+#include "framework/start/framework_start.h"
 #include "framework/u_error/error_log.h"
 #include "framework/u_error/u_error.h"
 #include "framework/u_msg/error_msg.h"
 #include "framework/u_msg/u_msg.h"
 #include "framework/u_taskl/u_taskl.h"
+#include "support/child_process.h"
+#include "support/other_user.h"
 
 #include <algorithm>
 #include <array>
@@ -73,10 +76,7 @@ std::string Numbered(const char* stem, int a, int b = -1) {
 // --- the sender process ------------------------------------------------------
 
 int RunSender(int sender, int generation, int intervalMs) {
-    InitUnitU_BUFFER();
-    InitUnitU_TaskL();
-    InitUnitU_msg();
-    InitErrorChannel();
+    StartFramework(ErrorChannelUse::Send);
     OpenApplicationQueue();
     MsgHookEnabled = true;
     PInstallMsgHook();
@@ -109,25 +109,23 @@ struct Options {
 };
 
 pid_t Spawn(const std::vector<std::string>& argv, const std::string& out, const std::string& err) {
-    const pid_t pid = ::fork();
-    if (pid != 0) {
-        return pid;
-    }
-    const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    if (o < 0 || e < 0 || ::dup2(o, STDOUT_FILENO) < 0 || ::dup2(e, STDERR_FILENO) < 0) {
-        ::_exit(126);
-    }
-    std::vector<char*> args;
-    for (const std::string& a : argv) {
-        args.push_back(const_cast<char*>(a.c_str()));
-    }
-    args.push_back(nullptr);
-    ::execv(args[0], args.data());
-    ::_exit(127);
+    const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    test::Launch launch;
+    launch.argv = argv;
+    launch.program = argv.at(0);
+    launch.stdoutFd = o;
+    launch.stderrFd = e;
+    const pid_t pid = o >= 0 && e >= 0 ? test::StartProgram(launch) : -1;
+    ::close(o);
+    ::close(e);
+    return pid;
 }
 
 void Reap(pid_t pid, int sig) {
+    if (pid <= 0) {
+        return; // never a signal to a process group or to every process
+    }
     ::kill(pid, sig);
     ::waitpid(pid, nullptr, 0);
 }
@@ -377,8 +375,7 @@ bool EnterOwnWorld(std::string& dir) {
     }
     dir = tmpl;
     if (::geteuid() == 0) {
-        if (::chown(tmpl, SoakUid, SoakUid) != 0 || ::setgroups(0, nullptr) != 0 ||
-            ::setgid(SoakUid) != 0 || ::setuid(SoakUid) != 0) {
+        if (::chown(tmpl, SoakUid, SoakUid) != 0 || !test::SwitchToUser(SoakUid, SoakUid)) {
             return false;
         }
     }

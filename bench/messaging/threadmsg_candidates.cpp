@@ -277,7 +277,7 @@ void MeasureRing() {
 
 int main() {
     // The FIFO and the sockets get names in a private folder of the run.
-    const tavimo::testing::TempDir scratch("tavimo-cand");
+    const tavimo::test::TempDir scratch("tavimo-cand");
     const std::string dir = scratch.Path().string();
     MeasureFifo(dir);
     MeasureDgram(dir);

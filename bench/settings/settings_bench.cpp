@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 // A private configuration directory for the run, removed at the end.
 struct TempConfig {
     TempConfig() { ::setenv("XDG_CONFIG_HOME", root.Path().c_str(), 1); }
-    const tavimo::testing::TempDir root{"tavimo-bench"};
+    const tavimo::test::TempDir root{"tavimo-bench"};
     const fs::path& dir = root.Path();
 };
 

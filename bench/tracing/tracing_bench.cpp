@@ -146,7 +146,7 @@ BENCHMARK(BM_FullProcessWalk)->Arg(1)->Arg(10)->UseRealTime()->Unit(benchmark::k
 
 int main(int argc, char** argv) {
     // The error log is written to the current folder: a private one for the run.
-    const tavimo::testing::TempDir dir("tavimo-bench");
+    const tavimo::test::TempDir dir("tavimo-bench");
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(dir.Path());
     benchmark::Initialize(&argc, argv);

@@ -2,8 +2,8 @@
 // The display servers that the start-up benchmark starts for itself, each
 // with an observer of the moment a program's first window appears.
 
-#include "child_process.h"
-#include "weston_protocol_log.h"
+#include "support/child_process.h"
+#include "support/weston_protocol_log.h"
 
 #include <chrono>
 #include <memory>
@@ -17,6 +17,9 @@ struct xcb_connection_t;
 namespace bench {
 
 using Clock = std::chrono::steady_clock;
+using tavimo::test::ChildProcess;
+using tavimo::test::Launch;
+using tavimo::test::LineReader;
 
 class DisplayServer {
 public:
@@ -69,7 +72,7 @@ private:
     ChildProcess stream_;
     int streamFd_ = -1;
     std::unique_ptr<LineReader> reader_;
-    WestonProtocolLog log_;
+    tavimo::test::WestonProtocolLog log_;
 };
 
 // A private D-Bus session bus, as every desktop has one (toolkits and Qt's

@@ -1,7 +1,7 @@
 #include "startup_table.h"
 
-#include "child_process.h"
 #include "display_servers.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 #include <algorithm>
@@ -73,9 +73,9 @@ std::optional<Sample> StartOnServer(DisplayServer& server, const Program& progra
     launch.output = home + "/output.log";
     server.Drain();
     const auto start = Clock::now();
-    const pid_t pid = Spawn(launch);
+    const pid_t pid = tavimo::test::StartProgram(launch);
     const auto shown = server.WaitForFirstWindow(15000);
-    const rusage usage = EndProcess(pid);
+    const rusage usage = tavimo::test::EndProcess(pid);
     // What the ended program left in the server's stream belongs to no one.
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     server.Drain();
@@ -95,7 +95,7 @@ std::optional<Sample> StartOffscreen(const Program& program, std::vector<std::st
     launch.workDir = home;
     launch.output = home + "/output.log";
     const auto start = Clock::now();
-    const pid_t pid = Spawn(launch);
+    const pid_t pid = tavimo::test::StartProgram(launch);
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
@@ -157,7 +157,7 @@ struct Display {
 } // namespace
 
 bool RunStartupTable(const std::vector<Program>& programs, const StartupOptions& options) {
-    const tavimo::testing::TempDir work("tavimo-startup-bench");
+    const tavimo::test::TempDir work("tavimo-startup-bench");
     const std::string workDir = work.Path().string();
     const std::string runtime = workDir + "/runtime";
     std::filesystem::create_directory(runtime);

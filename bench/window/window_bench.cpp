@@ -226,7 +226,7 @@ int main(int argc, char** argv) {
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // The key-release benchmarks read and write no settings of the user's.
-    const tavimo::testing::TempDir config("tavimo-bench");
+    const tavimo::test::TempDir config("tavimo-bench");
     setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
     setenv("XDG_RUNTIME_DIR", config.Path().c_str(), 1); // private (0700), as Qt wants it
     {

@@ -1,10 +1,7 @@
 #include "program/units.h"
 
 #include "converter/globale/globale.h"
-#include "framework/u_buffer/u_buffer.h"
-#include "framework/u_msg/error_msg.h"
-#include "framework/u_msg/u_msg.h"
-#include "framework/u_taskl/u_taskl.h"
+#include "framework/start/framework_start.h"
 #include "numtext/decimal_char.h"
 #include "numtext/fp_environment.h"
 
@@ -13,12 +10,10 @@ namespace tavimo {
 // Unit order of the program:
 //   1. platform runtime: the number settings (DecimalChar) and the
 //      floating-point environment
-//   2. U_BUFFER: its unit error record
-//   3. U_TaskL: its unit error record, the global task list VGTask
-//   4. U_msg: MsgTaskList and the name-server object MapServer
-//   5. U_Error: ErrorChannel, opened as a sender on channel 2
-//   6. Globale: the defaults of the conversion state, then LoadSettings
-//   7. Main (the window's unit): nothing at start-up
+//   2. the framework (framework_start.h): U_BUFFER, U_TaskL, U_msg, and the
+//      error channel opened as a sender on channel 2
+//   3. Globale: the defaults of the conversion state, then LoadSettings
+//   4. Main (the window's unit): nothing at start-up
 // Finishing runs in reverse order.
 
 void StartUnits() {
@@ -26,22 +21,15 @@ void StartUnits() {
     SetArithmeticEnvironment();
     LoadNumberSettings();
     // 2.
-    InitUnitU_BUFFER();
+    StartFramework(ErrorChannelUse::Send);
     // 3.
-    InitUnitU_TaskL();
-    // 4.
-    InitUnitU_msg();
-    // 5.
-    InitErrorChannel();
-    // 6.
     InitGlobale();
-    // 7. Main: nothing.
+    // 4. Main: nothing.
 }
 
 void FinishUnits() {
-    // 7 .. 5, 3 .. 1: no finishing step.
-    // 4. U_msg: releases MapServer.
-    DoneUnitU_msg();
+    // 4, 3 and 1 have no finishing step.
+    FinishFramework();
 }
 
 } // namespace tavimo

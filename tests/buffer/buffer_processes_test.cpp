@@ -5,11 +5,11 @@
 // and freeing items of their own that they give up. A pipe carries "sent"
 // notices; the thread messages of the message manager stand in for it later.
 
-#include "buffer_test_support.h"
+#include "support/buffer_block.h"
 
 #include "framework/u_buffer/u_buffer.h"
 #include "platform/filemap/file_mapping.h"
-#include "tests/support/child_process.h"
+#include "support/child_process.h"
 
 #include <gtest/gtest.h>
 
@@ -103,7 +103,7 @@ int RunSender(std::uint32_t self, const std::string& name, int notices, std::byt
     int faults = 0;
     for (std::uint32_t seq = 0; seq < ItemsPerSender; ++seq) {
         std::byte* item = nullptr;
-        std::uint16_t id = testing::ReserveSlot(buf, item);
+        std::uint16_t id = test::ReserveSlot(buf, item);
         Fill(item, self, seq);
         if (seq % 8 == 0) {
             // An item given up: fill a second slot and free it again.
@@ -126,7 +126,7 @@ int RunSender(std::uint32_t self, const std::string& name, int notices, std::byt
 
 TEST(BufferProcesses, FourSendersOneReceiver) {
     const std::string name = "buffer-processes-" + std::to_string(::getpid());
-    const std::size_t size = testing::SharedBlockSize(Slots, ItemBytes);
+    const std::size_t size = test::SharedBlockSize(Slots, ItemBytes);
     std::error_code ec;
     FileMapping mapping = CreateFileMapping(name, size, ec);
     ASSERT_FALSE(ec) << ec.message();
@@ -146,12 +146,12 @@ TEST(BufferProcesses, FourSendersOneReceiver) {
         std::vector<pid_t>& pids;
         ~Reaper() {
             for (pid_t pid : pids) {
-                testing::KillChild(pid);
+                test::KillChild(pid);
             }
         }
     } reaper{children};
     for (std::uint32_t s = 0; s < Senders; ++s) {
-        const pid_t pid = testing::StartChild([&, s] {
+        const pid_t pid = test::StartChild([&, s] {
             ::close(fds[0]);
             return RunSender(s, name, fds[1], view.Data(), view.Size());
         });
@@ -194,7 +194,7 @@ TEST(BufferProcesses, FourSendersOneReceiver) {
         }
     }
     for (pid_t pid : children) {
-        EXPECT_EQ(testing::WaitChild(pid), 0) << "sender " << pid;
+        EXPECT_EQ(test::WaitChild(pid), 0) << "sender " << pid;
     }
     children.clear();
     ::close(fds[0]);

@@ -1,4 +1,4 @@
-#include "buffer_test_support.h"
+#include "support/buffer_block.h"
 
 #include "framework/u_buffer/u_buffer.h"
 #include "framework/u_error/error_channel.h"
@@ -16,8 +16,8 @@
 namespace tavimo {
 namespace {
 
-using testing::Block;
-using namespace tavimo::testing;
+using test::Block;
+using namespace tavimo::test;
 
 constexpr auto Local = TOBufferMode::bmLocal;
 constexpr auto Shared = TOBufferMode::bmShared;

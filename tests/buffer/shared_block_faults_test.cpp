@@ -1,7 +1,7 @@
 // A shared block that a peer truncates: the receiver and the sender attached
 // to it go on, and every traced operation reports the loss as a code.
 
-#include "buffer_test_support.h"
+#include "support/buffer_block.h"
 
 #include "framework/u_buffer/u_buffer.h"
 #include "platform/filemap/file_mapping.h"
@@ -28,7 +28,7 @@ class TruncatedBlock : public ::testing::Test {
 protected:
     void SetUp() override {
         std::error_code ec;
-        mapping = CreateFileMapping(name, testing::SharedBlockSize(Slots, ItemBytes), ec);
+        mapping = CreateFileMapping(name, test::SharedBlockSize(Slots, ItemBytes), ec);
         ASSERT_FALSE(ec) << ec.message();
         receiverView = MapViewOfFile(mapping, 0, ec);
         senderView = MapViewOfFile(mapping, 0, ec);
@@ -49,7 +49,7 @@ protected:
     // Another process cuts the shared memory object to `size` bytes.
     void TruncateInPeer(off_t size) {
         const std::string target = name;
-        ASSERT_EQ(testing::RunChild([&] {
+        ASSERT_EQ(test::RunChild([&] {
                       std::error_code ec;
                       FileMapping peer = OpenFileMapping(target, ec);
                       return !ec && ::ftruncate(peer.Descriptor(), size) == 0 ? 0 : 1;

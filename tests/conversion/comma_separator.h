@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tavimo::testing {
+namespace tavimo::test {
 
 class CommaSeparatorTest : public ::testing::Test {
 protected:
@@ -20,4 +20,4 @@ private:
     char saved_ = '.';
 };
 
-} // namespace tavimo::testing
+} // namespace tavimo::test

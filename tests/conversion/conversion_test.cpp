@@ -16,7 +16,7 @@
 namespace tavimo {
 namespace {
 
-class ConversionTable : public testing::CommaSeparatorTest {
+class ConversionTable : public test::CommaSeparatorTest {
 protected:
     static CurrencySide Side(const char* code) {
         const std::optional<CurrencySide> side = FindCurrency(code);

@@ -11,7 +11,7 @@
 namespace tavimo {
 namespace {
 
-using TypedRateTest = testing::CommaSeparatorTest;
+using TypedRateTest = test::CommaSeparatorTest;
 
 TEST_F(TypedRateTest, StoresTheRealOfTheText) {
     EXPECT_EQ(ReadTypedRate("0,78756"), ExtendedToReal48(ParseReal("0,78756")));

@@ -10,7 +10,7 @@
 
 #include <iterator>
 
-namespace tavimo::testing {
+namespace tavimo::test {
 namespace {
 
 // The 21 controls of the window.
@@ -118,4 +118,4 @@ TEST_F(AccessibilityTest, AConvertedAmountIsWhatTheFieldsReadOut) {
 }
 
 } // namespace
-} // namespace tavimo::testing
+} // namespace tavimo::test

@@ -11,7 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace tavimo::testing {
+namespace tavimo::test {
 namespace {
 
 // The controls that take the focus, in the window's tab order.
@@ -106,4 +106,4 @@ TEST_F(FocusMarkTest, PictureOfTheWindowWithTheFocusOnAField) {
 }
 
 } // namespace
-} // namespace tavimo::testing
+} // namespace tavimo::test

@@ -18,7 +18,7 @@
 
 namespace {
 
-using tavimo::testing::Shown;
+using tavimo::test::Shown;
 
 // The folders of the font files that the Debian packages install.
 QStringList FontFolders(const QStringList& packages) {
@@ -60,7 +60,7 @@ Shown ShowWithFonts(const QStringList& folders, const QString& work) {
     file.close();
     QProcessEnvironment env;
     env.insert(QStringLiteral("FONTCONFIG_FILE"), config);
-    return tavimo::testing::ShowInChild(env, work);
+    return tavimo::test::ShowInChild(env, work);
 }
 
 TEST(FontsTest, WithOnlyThePackagesFontsEveryControlHasItsFontAndEveryTextFits) {

@@ -19,7 +19,7 @@
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    const tavimo::testing::TempDir config("tavimo-desktop");
+    const tavimo::test::TempDir config("tavimo-desktop");
     setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
     const char* child = std::getenv("TAVIMO_SCALE_CHILD");
     if (child == nullptr) {
@@ -27,5 +27,5 @@ int main(int argc, char** argv) {
     }
     QApplication application(argc, argv);
     tavimo::InitApplication([] { tavimo::LoadNumberSettings(); });
-    return child != nullptr ? tavimo::testing::RunScaleChild(child) : RUN_ALL_TESTS();
+    return child != nullptr ? tavimo::test::RunScaleChild(child) : RUN_ALL_TESTS();
 }

@@ -24,7 +24,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tavimo::testing {
+namespace tavimo::test {
 namespace {
 
 // Whether every text `w` shows lies inside it, measured in its own font.
@@ -166,4 +166,4 @@ Shown ShowInChild(const QProcessEnvironment& environment, const QString& folder)
     return shown;
 }
 
-} // namespace tavimo::testing
+} // namespace tavimo::test

@@ -10,7 +10,7 @@
 #include <QRect>
 #include <QString>
 
-namespace tavimo::testing {
+namespace tavimo::test {
 
 // Shows the activated window in the environment of the process and writes
 // into `folder`: window.png, the grab in device pixels, and geometry.txt, one
@@ -35,4 +35,4 @@ struct Shown {
 // results go to `folder`. A child that fails is a test failure.
 Shown ShowInChild(const QProcessEnvironment& environment, const QString& folder);
 
-} // namespace tavimo::testing
+} // namespace tavimo::test

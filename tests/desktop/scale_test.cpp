@@ -19,12 +19,12 @@
 
 namespace {
 
-using tavimo::testing::Shown;
+using tavimo::test::Shown;
 
 Shown ShowAtScale(const QString& factor, const QString& folder) {
     QProcessEnvironment env;
     env.insert(QStringLiteral("QT_SCALE_FACTOR"), factor);
-    return tavimo::testing::ShowInChild(env, folder);
+    return tavimo::test::ShowInChild(env, folder);
 }
 
 double Luma(QRgb c) {

@@ -3,6 +3,7 @@
 // an entry nor the importer.
 
 #include "framework/u_error/error_record.h"
+#include "support/child_process.h"
 #include "tests/journal/journal_fixture.h"
 #include "tests/journal/unit_cgroup.h"
 
@@ -169,28 +170,33 @@ TEST_F(JournalTest, UploadShipsRecordsToACollectorOverLoopback) {
     const int listener = ListenOnLoopback(port);
     ASSERT_GE(listener, 0) << std::strerror(errno);
     const std::string received = (dir_ / "remote.journal").string();
-    const std::string remote = testing::SystemdProgram("systemd-journal-remote");
+    const std::string remote = test::SystemdProgram("systemd-journal-remote");
     const pid_t parent = getpid();
-    const pid_t collector = fork();
-    if (collector == 0) {
+    test::Launch launch;
+    launch.argv = {remote, "--listen-http=-3", "--split-mode=none", "--output=" + received};
+    launch.program = remote;
+    launch.stderrFd = STDERR_FILENO;
+    launch.inheritFd = 3;
+    // Socket activation: the listening socket as descriptor 3, and the
+    // variables that name it for this very process.
+    launch.beforeExec = [parent, listener] {
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != parent || dup2(listener, 3) != 3) {
-            _exit(127);
+            return false;
         }
         setenv("LISTEN_FDS", "1", 1);
         setenv("LISTEN_PID", std::to_string(getpid()).c_str(), 1);
-        execl(remote.c_str(), remote.c_str(), "--listen-http=-3", "--split-mode=none",
-              ("--output=" + received).c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
+        return true;
+    };
+    const pid_t collector = test::StartProgram(launch);
     close(listener);
 
-    const CommandResult upload = RunCommand(
-        {testing::SystemdProgram("systemd-journal-upload"),
-         "--url=http://127.0.0.1:" + std::to_string(port),
-         std::string("--directory=") + testing::PrivateJournal::Directory, "--follow=no"});
+    const CommandResult upload =
+        RunCommand({test::SystemdProgram("systemd-journal-upload"),
+                    "--url=http://127.0.0.1:" + std::to_string(port),
+                    std::string("--directory=") + test::PrivateJournal::Directory, "--follow=no"});
     kill(collector, SIGTERM); // the collector closes its journal file and ends
-    const int status = testing::WaitChild(collector);
+    const int status = test::WaitChild(collector);
     ASSERT_EQ(upload.status, 0) << upload.err;
     EXPECT_EQ(status, 0);
 

@@ -111,7 +111,7 @@ void ReportThroughMonitor(
     const int err = open("errmon.err", O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int savedErr = dup(STDERR_FILENO);
     dup2(err, STDERR_FILENO);
-    const auto [monitor, output] = testing::StartErrMon(exe, run.args);
+    const auto [monitor, output] = test::StartErrMon(exe, run.args);
     dup2(savedErr, STDERR_FILENO);
     close(savedErr);
     close(err);
@@ -126,7 +126,7 @@ void ReportThroughMonitor(
     c.Expect(ErrorChannelMsg->Linked, "the error channel did not link to the monitor");
     if (!ErrorChannelMsg->Linked) {
         close(output);
-        testing::KillChild(monitor);
+        test::KillChild(monitor);
         return;
     }
 
@@ -155,12 +155,12 @@ void ReportThroughMonitor(
         kill(monitor, SIGKILL);
     }
     c.Expect(complete, "the monitor kept its output open:\n" + printed);
-    c.Expect(testing::WaitChild(monitor) == 0, "the monitor did not end with status 0");
-    const std::string errors = testing::SlurpAndRemove("errmon.err");
+    c.Expect(test::WaitChild(monitor) == 0, "the monitor did not end with status 0");
+    const std::string errors = test::SlurpAndRemove("errmon.err");
     check(c, printed, errors);
 }
 
-testing::ScenarioResult RunMonitorScenario(
+test::ScenarioResult RunMonitorScenario(
     unsigned slot, const MonitorRun& run,
     const std::function<void(Checks&, const std::string&, const std::string&)>& check) {
     // Opened before the scenario drops to its own user, so that the monitor

@@ -2,10 +2,10 @@
 // A test with a systemd journal of its own (see tests/support/private_journal.h),
 // read back with `journalctl -o json`.
 
+#include "support/private_journal.h"
+#include "support/temp_dir.h"
 #include "tests/journal/journal_json.h"
 #include "tests/journal/run_command.h"
-#include "tests/support/private_journal.h"
-#include "tests/support/temp_dir.h"
 
 #include <chrono>
 #include <filesystem>
@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-namespace tavimo::testing {
+namespace tavimo::test {
 
 // The journal's own programs live beside journald.
 inline std::string SystemdProgram(const std::string& name) {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tavimo::testing {
+namespace tavimo::test {
 
 using JournalFields = std::map<std::string, std::string>;
 
@@ -155,4 +155,4 @@ inline std::vector<JournalFields> ParseJournalJson(std::string_view output, bool
     return entries;
 }
 
-} // namespace tavimo::testing
+} // namespace tavimo::test

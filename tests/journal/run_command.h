@@ -4,22 +4,19 @@
 // much to both cannot block on a full pipe. A command that runs longer than
 // its time limit is killed and reported with status -1.
 
-#include "tests/support/child_process.h"
+#include "support/child_process.h"
 
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
-#include <spawn.h>
 #include <stdlib.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
-namespace tavimo::testing {
+namespace tavimo::test {
 
 struct CommandResult {
     int status = -1;
@@ -40,22 +37,14 @@ inline CommandResult RunCommand(const std::vector<std::string>& argv, int second
     char errName[] = "/tmp/tavimo-cmd-err-XXXXXX";
     const int out = mkstemp(outName);
     const int err = mkstemp(errName);
-    std::vector<char*> args;
-    for (const std::string& arg : argv) {
-        args.push_back(const_cast<char*>(arg.c_str()));
-    }
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, err, STDERR_FILENO);
-    pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    Launch launch;
+    launch.argv = argv;
+    launch.stdoutFd = out;
+    launch.stderrFd = err;
+    const pid_t pid = out >= 0 && err >= 0 ? StartProgram(launch) : -1;
     close(out);
     close(err);
-    if (spawned == 0) {
+    if (pid > 0) {
         result.status = WaitChildFor(pid, std::chrono::seconds(seconds));
     }
     result.out = SlurpAndRemove(outName);
@@ -63,4 +52,4 @@ inline CommandResult RunCommand(const std::vector<std::string>& argv, int second
     return result;
 }
 
-} // namespace tavimo::testing
+} // namespace tavimo::test

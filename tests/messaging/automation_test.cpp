@@ -2,8 +2,8 @@
 
 #include "platform/automation/automation.h"
 #include "platform/automation/name_server.h"
-#include "tests/support/child_process.h"
-#include "tests/support/temp_dir.h"
+#include "support/child_process.h"
+#include "support/temp_dir.h"
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -21,7 +21,7 @@ namespace {
 
 class NameServer : public ::testing::Test {
 protected:
-    const testing::TempDir scratch{"tavimo-ns"};
+    const test::TempDir scratch{"tavimo-ns"};
     const std::string dir = scratch.Path().string();
     const std::string table = dir + "/palixond.tab";
 };
@@ -112,8 +112,8 @@ TEST_F(NameServer, TwoProcessesRegisteringAtOnceGetDistinctHandles) {
             return told && read(release[0], &byte, 1) == 0 ? 0 : 1;
         };
     };
-    const pid_t a = testing::StartChild(registerMany('a'));
-    const pid_t b = testing::StartChild(registerMany('b'));
+    const pid_t a = test::StartChild(registerMany('a'));
+    const pid_t b = test::StartChild(registerMany('b'));
     close(ready[1]);
     close(release[0]);
     char both[2];
@@ -135,8 +135,8 @@ TEST_F(NameServer, TwoProcessesRegisteringAtOnceGetDistinctHandles) {
     EXPECT_THROW(server.FReadFMapName(2 * kEach + 1), EOleError);
     close(releaseChildren.fd);
     releaseChildren.fd = -1;
-    EXPECT_EQ(testing::WaitChild(a), 0);
-    EXPECT_EQ(testing::WaitChild(b), 0);
+    EXPECT_EQ(test::WaitChild(a), 0);
+    EXPECT_EQ(test::WaitChild(b), 0);
 }
 
 // Bytes of a table that holds every handle, and of its owners' file.

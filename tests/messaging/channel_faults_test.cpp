@@ -26,22 +26,13 @@
 namespace tavimo {
 namespace {
 
-using testing::Checks;
-using testing::ExpectScenario;
-using testing::PumpUntil;
-using testing::RunScenario;
-using testing::ScenarioDialogs;
+using test::Checks;
+using test::ExpectScenario;
+using test::PumpUntil;
+using test::RunScenario;
+using test::ScenarioDialogs;
+using test::TestMsg;
 
-// A manager of a given item size on channel 3.
-class TestMsg : public TCGestMsg {
-public:
-    explicit TestMsg(UWord itemSize) : itemSize_(itemSize) {}
-    UWord FItemSize() override { return itemSize_; }
-    std::uint8_t FChannelId() override { return 3; }
-
-private:
-    UWord itemSize_;
-};
 
 // Reports a record routed to the error channel whose text is "seq <n>".
 void ReportNumbered(int n) {
@@ -80,9 +71,8 @@ void RunWithErrMon(unsigned slot, const std::function<void(Checks&, int exe)>& b
 }
 
 // Starts a monitor with `args` and waits until the error channel links to it.
-testing::MonitorProcess StartLinkedMonitor(Checks& c, int exe,
-                                           const std::vector<std::string>& args) {
-    const testing::MonitorProcess monitor = testing::StartErrMon(exe, args);
+test::MonitorProcess StartLinkedMonitor(Checks& c, int exe, const std::vector<std::string>& args) {
+    const test::MonitorProcess monitor = test::StartErrMon(exe, args);
     const auto thread = static_cast<std::uint32_t>(monitor.pid);
     PumpUntil(
         [thread] { return ErrorChannelMsg->Linked && ErrorChannelMsg->ReceiverThread == thread; });
@@ -92,11 +82,11 @@ testing::MonitorProcess StartLinkedMonitor(Checks& c, int exe,
 }
 
 // Reads what the monitor prints until it ends, and checks that it ended well.
-std::string MonitorOutput(Checks& c, const testing::MonitorProcess& monitor) {
+std::string MonitorOutput(Checks& c, const test::MonitorProcess& monitor) {
     bool complete = false;
-    const std::string printed = testing::ReadToEnd(monitor.output, 20, complete);
+    const std::string printed = test::ReadToEnd(monitor.output, 20, complete);
     close(monitor.output);
-    c.Expect(testing::WaitChildFor(monitor.pid, std::chrono::seconds(20)) == 0,
+    c.Expect(test::WaitChildFor(monitor.pid, std::chrono::seconds(20)) == 0,
              "the monitor did not end well:\n" + printed);
     return printed;
 }
@@ -186,7 +176,7 @@ TEST(ChannelFaults, ARecordForAMonitorWhoseQueueIsFullGoesToTheLogOnce) {
 // A receiver of channel 3 in a child that stays until killed; gives its pid
 // once its block is laid out and registered (the handle is written to `ready`).
 pid_t StartLingeringReceiver(const char* name, UWord slots, int ready) {
-    return testing::StartChild([=] {
+    return test::StartChild([=] {
         OpenApplicationQueue();
         TestMsg receiver(100);
         receiver.Name = name;
@@ -228,7 +218,7 @@ TEST(ChannelFaults, AnOfferLinksOnlyToTheReadyBlockOfALiveReceiver) {
         const pid_t dead = StartLingeringReceiver("Dead", 5, ready[1]);
         const std::int32_t deadHandle = ReadHandle(ready[0]);
         c.Expect(deadHandle != 0 && ShmExists("TSTDead"), "the receiver laid out no block");
-        testing::KillChild(dead);
+        test::KillChild(dead);
         c.Expect(offer(deadHandle) && !sender.Linked, "linked to the block of a dead receiver");
         c.Expect(!ShmExists("TSTDead"), "the dead receiver's block was left behind");
 
@@ -254,7 +244,7 @@ TEST(ChannelFaults, AnOfferLinksOnlyToTheReadyBlockOfALiveReceiver) {
         c.Expect(!ec && ftruncate(cut.Descriptor(), 0) == 0, "cannot truncate the block");
         c.Expect(sender.FGetSendSlot() == nullptr && !sender.Linked,
                  "still linked to a block that was cut short");
-        testing::KillChild(live);
+        test::KillChild(live);
         close(ready[0]);
         close(ready[1]);
         c.Expect(ScenarioDialogs().Messages() == std::vector<std::string>(2, MsgLinkFail),
@@ -317,14 +307,8 @@ TEST(ChannelFaults, SlotsOfSendersKilledBeforeSendingAreTakenOver) {
         TestMsg receiver(100);
         receiver.Name = "Slots";
         int taken = 0;
-        SetOnMessage([&](TMsg& m, bool& handled) {
-            std::array<std::byte, 100> item{};
-            if (m.Message == ItemSent &&
-                TakeSentItem(receiver, static_cast<UWord>(m.WParam), item.data())) {
-                taken += item[0] == std::byte{0x5A} ? 1 : 0;
-                handled = true;
-            }
-        });
+        ReceiveSentItems(
+            receiver, [&](const std::byte* item) { taken += item[0] == std::byte{0x5A} ? 1 : 0; });
         receiver.POpen(0, 0, 1, 1, Slots, "TST");
         const TMsg offer =
             TMsg{LinkOffer, static_cast<std::uint32_t>(receiver.MapHandle) << 16 | 3u,
@@ -333,7 +317,7 @@ TEST(ChannelFaults, SlotsOfSendersKilledBeforeSendingAreTakenOver) {
         // got one, then sends its item; with a `go` pipe it first waits for a
         // byte on it (a sender killed meanwhile never sends).
         auto sender = [&offer](int held, int go) {
-            return testing::StartChild([=] {
+            return test::StartChild([=] {
                 TestMsg self(100);
                 self.POpen(0, 0, 1, 0, 1, "TST");
                 TMsg msg = offer;
@@ -362,7 +346,7 @@ TEST(ChannelFaults, SlotsOfSendersKilledBeforeSendingAreTakenOver) {
             char got = 0;
             c.Expect(read(held[0], &got, 1) == 1 && got == 'y',
                      "killed sender " + std::to_string(k) + " got no slot");
-            testing::KillChild(doomed);
+            test::KillChild(doomed);
         }
         c.Expect(receiver.Buffer_.PtGlobalMem_->UsedCount <= Slots,
                  "UsedCount counts a slot twice");
@@ -376,13 +360,13 @@ TEST(ChannelFaults, SlotsOfSendersKilledBeforeSendingAreTakenOver) {
             const pid_t live = sender(held[1], -1);
             c.Expect(read(held[0], &got, 1) == 1 && got == 'y',
                      "live sender " + std::to_string(k) + " got no slot");
-            c.Expect(testing::WaitChildFor(live, std::chrono::seconds(10)) == 0,
+            c.Expect(test::WaitChildFor(live, std::chrono::seconds(10)) == 0,
                      "live sender " + std::to_string(k) + " could not send");
             c.Expect(PumpUntil([&] { return taken == k; }),
                      "the receiver did not get item " + std::to_string(k));
         }
         c.Expect(write(go[1], "g", 1) == 1, "cannot wake the holder");
-        c.Expect(testing::WaitChildFor(holder, std::chrono::seconds(10)) == 0,
+        c.Expect(test::WaitChildFor(holder, std::chrono::seconds(10)) == 0,
                  "the holder's slot was taken from it: its send failed");
         c.Expect(PumpUntil([&] { return taken == 3; }),
                  "the receiver did not get the holder's item");

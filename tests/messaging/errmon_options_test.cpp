@@ -1,8 +1,8 @@
 // tavimo-errmon's options: numbers out of range, signed or not numbers at all
 // are refused with the usage text, before anything is opened or offered.
 
+#include "support/child_process.h"
 #include "tests/messaging/errmon_run.h"
-#include "tests/support/child_process.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -12,8 +12,8 @@
 namespace tavimo {
 namespace {
 
-using testing::ErrmonRun;
-using testing::RunErrmon;
+using test::ErrmonRun;
+using test::RunErrmon;
 
 struct BadOption {
     std::vector<std::string> args;

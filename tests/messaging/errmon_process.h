@@ -1,15 +1,13 @@
 #pragma once
 // Starts tavimo-errmon as a real process whose standard output the test reads.
 
-#include "tests/support/child_process.h"
+#include "support/child_process.h"
 
 #include <string>
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
-namespace tavimo::testing {
+namespace tavimo::test {
 
 struct MonitorProcess {
     pid_t pid = -1;
@@ -24,22 +22,15 @@ inline MonitorProcess StartErrMon(int exe, const std::vector<std::string>& args)
     if (pipe(out) != 0) {
         return {};
     }
-    const pid_t pid = StartChild([&] {
-        dup2(out[1], STDOUT_FILENO);
-        close(out[0]);
-        close(out[1]);
-        std::vector<std::string> words{"tavimo-errmon"};
-        words.insert(words.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& word : words) {
-            argv.push_back(word.data());
-        }
-        argv.push_back(nullptr);
-        fexecve(exe, argv.data(), environ);
-        return 127;
-    });
+    Launch launch;
+    launch.argv = {"tavimo-errmon"};
+    launch.argv.insert(launch.argv.end(), args.begin(), args.end());
+    launch.exeFd = exe;
+    launch.stdoutFd = out[1];
+    launch.stderrFd = STDERR_FILENO; // the monitor's complaints reach the test's log
+    const pid_t pid = StartProgram(launch);
     close(out[1]);
     return {pid, out[0]};
 }
 
-} // namespace tavimo::testing
+} // namespace tavimo::test

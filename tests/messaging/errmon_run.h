@@ -4,8 +4,9 @@
 // ended. The monitor is stopped with SIGTERM once it says it is receiving (when
 // asked to), and killed when it has not ended after ten seconds.
 
-#include "tests/support/child_process.h"
-#include "tests/support/temp_dir.h"
+#include "support/child_process.h"
+#include "support/other_user.h"
+#include "support/temp_dir.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -19,9 +20,7 @@
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
-namespace tavimo::testing {
+namespace tavimo::test {
 
 struct ErrmonRun {
     bool ended = false; // ended by itself or by the SIGTERM, not killed
@@ -59,41 +58,26 @@ inline ErrmonRun RunErrmon(const ErrmonStart& start) {
         run.err = "cannot prepare the monitor's folder";
         return run;
     }
-    std::vector<std::string> words{"tavimo-errmon"};
-    words.insert(words.end(), start.args.begin(), start.args.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
+    Launch launch;
+    launch.argv = {"tavimo-errmon"};
+    launch.argv.insert(launch.argv.end(), start.args.begin(), start.args.end());
+    launch.exeFd = exe;
+    launch.workDir = dir;
+    if (!start.home.empty()) {
+        launch.env.push_back("HOME=" + start.home);
+    } else if (!start.keepHome) {
+        launch.env.emplace_back("HOME");
     }
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(err[0]);
-        close(gate[1]);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        dup2(err[1], STDERR_FILENO);
-        if (start.uid >= 0) {
-            const auto id = static_cast<uid_t>(start.uid);
-            if (setgroups(0, nullptr) != 0 || setgid(id) != 0 || setuid(id) != 0) {
-                _exit(126);
-            }
-        }
-        if (chdir(dir.c_str()) != 0) {
-            _exit(124);
-        }
-        if (!start.home.empty()) {
-            setenv("HOME", start.home.c_str(), 1);
-        } else if (!start.keepHome) {
-            unsetenv("HOME");
+    launch.stderrFd = err[1];
+    launch.beforeExec = [&start, &gate] {
+        if (start.uid >= 0 &&
+            !SwitchToUser(static_cast<uid_t>(start.uid), static_cast<gid_t>(start.uid))) {
+            return false;
         }
         char go = 0;
-        if (read(gate[0], &go, 1) != 1) {
-            _exit(125);
-        }
-        fexecve(exe, argv.data(), environ);
-        _exit(127);
-    }
+        return read(gate[0], &go, 1) == 1;
+    };
+    const pid_t pid = StartProgram(launch);
     close(exe);
     close(err[1]);
     close(gate[0]);
@@ -139,4 +123,4 @@ inline ErrmonRun RunErrmon(std::vector<std::string> args, int uid, bool stopWhen
     return RunErrmon(start);
 }
 
-} // namespace tavimo::testing
+} // namespace tavimo::test

@@ -20,9 +20,9 @@
 namespace tavimo {
 namespace {
 
-using testing::Checks;
-using testing::PumpUntil;
-using testing::RunScenario;
+using test::Checks;
+using test::PumpUntil;
+using test::RunScenario;
 
 TEST(ErrMon, PrintsEachRecordThatTheErrorChannelSends) {
     // Opened here, before the scenario drops to its own user, so that the
@@ -33,7 +33,7 @@ TEST(ErrMon, PrintsEachRecordThatTheErrorChannelSends) {
         OpenApplicationQueue();
         MsgHookEnabled = true;
         PInstallMsgHook();
-        const auto [monitor, output] = testing::StartErrMon(exe, {"--count", "2"});
+        const auto [monitor, output] = test::StartErrMon(exe, {"--count", "2"});
         c.Expect(monitor > 0 && output >= 0, "cannot start the monitor");
         PumpUntil([] { return ErrorChannelMsg->Linked; });
         c.Expect(ErrorChannelMsg->Linked &&
@@ -41,7 +41,7 @@ TEST(ErrMon, PrintsEachRecordThatTheErrorChannelSends) {
                  "the error channel did not link to the monitor");
         if (!ErrorChannelMsg->Linked) {
             close(output);
-            testing::KillChild(monitor);
+            test::KillChild(monitor);
             return;
         }
         TErrorRec first{};
@@ -51,13 +51,13 @@ TEST(ErrMon, PrintsEachRecordThatTheErrorChannelSends) {
         TErrorRec second = first;
         ReportError(0, second, 10, 6, "second failure");
         bool complete = false;
-        const std::string printed = testing::ReadToEnd(output, 10, complete);
+        const std::string printed = test::ReadToEnd(output, 10, complete);
         close(output);
         if (!complete) {
             kill(monitor, SIGKILL);
         }
         c.Expect(complete, "the monitor kept its output open:\n" + printed);
-        c.Expect(testing::WaitChild(monitor) == 0, "the monitor did not end after two records");
+        c.Expect(test::WaitChild(monitor) == 0, "the monitor did not end after two records");
         c.Expect(printed.find("record 1") != std::string::npos &&
                      printed.find("record 2") != std::string::npos,
                  "expected two records, got:\n" + printed);
@@ -67,7 +67,7 @@ TEST(ErrMon, PrintsEachRecordThatTheErrorChannelSends) {
         c.Expect(printed.find("U_TEST") != std::string::npos, "unit missing:\n" + printed);
     });
     close(exe);
-    testing::ExpectScenario(result);
+    test::ExpectScenario(result);
 }
 
 std::string ReadText(const std::string& file) {

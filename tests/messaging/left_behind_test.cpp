@@ -8,9 +8,9 @@
 #include "platform/threadmsg/thread_messages.h"
 #include "platform/threadmsg/user_runtime_dir.h"
 #include "platform/toolhelp/process_stamp.h"
+#include "support/child_process.h"
+#include "support/temp_dir.h"
 #include "tests/messaging/scenario.h"
-#include "tests/support/child_process.h"
-#include "tests/support/temp_dir.h"
 
 #include <array>
 #include <csignal>
@@ -26,9 +26,9 @@
 namespace tavimo {
 namespace {
 
-using testing::RunChild;
-using testing::StartChild;
-using testing::WaitChild;
+using test::RunChild;
+using test::StartChild;
+using test::WaitChild;
 
 bool Exists(const std::string& path) {
     return access(path.c_str(), F_OK) == 0;
@@ -157,7 +157,7 @@ TEST(LeftBehind, BuffersOfAKilledReceiverAreRemovedAndALiveOneKept) {
 }
 
 TEST(LeftBehind, OfferFromAReceiverThatHasGoneMakesNoBuffer) {
-    const auto result = testing::RunScenario(22, [](testing::Checks& c) {
+    const auto result = test::RunScenario(22, [](test::Checks& c) {
         OpenApplicationQueue();
         MsgHookEnabled = true;
         PInstallMsgHook();
@@ -171,8 +171,8 @@ TEST(LeftBehind, OfferFromAReceiverThatHasGoneMakesNoBuffer) {
         c.Expect(PostThreadMessageA(GetCurrentThreadId(), LinkOffer,
                                     static_cast<std::uint32_t>(handle) * 65536u + 2u, 1),
                  "cannot post the offer");
-        testing::PumpUntil([] { return !testing::ScenarioDialogs().shown.empty(); }, 5);
-        const auto& shown = testing::ScenarioDialogs().shown;
+        test::PumpUntil([] { return !test::ScenarioDialogs().shown.empty(); }, 5);
+        const auto& shown = test::ScenarioDialogs().shown;
         c.Expect(shown.size() == 1 && shown[0].text == MsgLinkFail,
                  "expected the link failure to be shown once");
         c.Expect(!ErrorChannelMsg->Linked, "linked to a receiver that has gone");
@@ -200,7 +200,7 @@ void AppendRecord(std::vector<char>& table, std::vector<char>& owners, const std
 }
 
 TEST(LeftBehind, FullNameTableOfReceiversThatHaveGoneTakesNewNames) {
-    const testing::TempDir scratch("tavimo-full-table");
+    const test::TempDir scratch("tavimo-full-table");
     const std::string dir = scratch.Path().string();
     // A process id that no process has now.
     const pid_t ended = StartChild([] { return 0; });

@@ -7,9 +7,9 @@
 #include "framework/u_msg/error_msg.h"
 #include "framework/u_msg/u_msg.h"
 #include "platform/os/application.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
 #include "tests/messaging/scenario.h"
-#include "tests/support/scripted_dialogs.h"
-#include "tests/support/temp_dir.h"
 
 #ifdef TAVIMO_PROGRAM_UNITS
 #include "program/units.h"
@@ -26,25 +26,15 @@
 namespace tavimo {
 namespace {
 
-using testing::Checks;
-using testing::ExpectScenario;
-using testing::PumpUntil;
-using testing::RunScenario;
-using testing::ScenarioDialogs;
-using testing::StartChild;
-using testing::WaitChild;
+using test::Checks;
+using test::ExpectScenario;
+using test::PumpUntil;
+using test::RunScenario;
+using test::ScenarioDialogs;
+using test::StartChild;
+using test::TestMsg;
+using test::WaitChild;
 
-// A manager of a given item size and channel.
-class TestMsg : public TCGestMsg {
-public:
-    TestMsg(UWord itemSize, std::uint8_t channel) : itemSize_(itemSize), channel_(channel) {}
-    UWord FItemSize() override { return itemSize_; }
-    std::uint8_t FChannelId() override { return channel_; }
-
-private:
-    UWord itemSize_;
-    std::uint8_t channel_;
-};
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -81,22 +71,15 @@ TEST(MessageManager, SenderLinksToTheOfferTakesItsBufferAndSendsItemsIntact) {
             recv.Name = "Recv";
             int taken = 0;
             int bad = 0;
-            SetOnMessage([&](TMsg& m, bool& handled) {
-                if (m.Message != ItemSent) {
-                    return;
-                }
-                handled = true;
-                std::array<std::byte, 100> item{};
-                if (m.LParam != 3 ||
-                    !TakeSentItem(recv, static_cast<UWord>(m.WParam), item.data())) {
-                    ++bad;
-                    return;
-                }
-                ++taken;
-                for (std::byte b : item) {
-                    bad += b == static_cast<std::byte>(taken) ? 0 : 1;
-                }
-            });
+            ReceiveSentItems(
+                recv,
+                [&](const std::byte* item) {
+                    ++taken;
+                    for (std::size_t i = 0; i < 100; ++i) {
+                        bad += item[i] == static_cast<std::byte>(taken) ? 0 : 1;
+                    }
+                },
+                [&](UWord) { ++bad; });
             recv.POpen(0, 0, 1, 1, 10, "TST");
             if (recv.MapHandle == 0 || recv.View == nullptr) {
                 return 2;
@@ -109,7 +92,7 @@ TEST(MessageManager, SenderLinksToTheOfferTakesItsBufferAndSendsItemsIntact) {
         PumpUntil([&] { return sender.Linked; });
         c.Expect(sender.Linked, "the sender did not link");
         if (!sender.Linked) {
-            testing::KillChild(receiver);
+            test::KillChild(receiver);
             return;
         }
         c.Expect(sender.Buffer_.Count == 10, "slot count not taken from the receiver");
@@ -230,7 +213,7 @@ TEST(ErrorChannel, CarriesRecordsToTheReceiverAndFallsBackToTheLogFile) {
                      ErrorChannelMsg->ReceiverThread == static_cast<std::uint32_t>(receiver),
                  "the error channel did not link to the receiver");
         if (!ErrorChannelMsg->Linked) {
-            testing::KillChild(receiver);
+            test::KillChild(receiver);
             return;
         }
 
@@ -313,7 +296,7 @@ void StartAsTheProgramDoes() {
     setenv("XDG_CONFIG_HOME", std::filesystem::current_path().c_str(), 1);
     StartUnits();
 #else
-    testing::StartFrameworkUnits();
+    test::StartFrameworkUnits();
 #endif
 }
 
@@ -367,15 +350,13 @@ TEST(StartUp, ErrorChannelIsAnUnlinkedSenderAndMapServerExists) {
 // The probe's exit code when run as a copy named `name`: 0 when its start-up
 // left MapServer empty, 1 when it created the name server.
 int RunProbeAs(const char* name) {
-    const testing::TempDir dir("tavimo-palixond");
+    const test::TempDir dir("tavimo-palixond");
     const std::filesystem::path copy = dir / name;
     std::filesystem::copy_file(TAVIMO_PALIXOND_PROBE, copy);
-    const pid_t child = fork();
-    if (child == 0) {
-        execl(copy.c_str(), name, nullptr);
-        _exit(127);
-    }
-    return WaitChild(child);
+    test::Launch launch;
+    launch.argv = {name};
+    launch.program = copy.string();
+    return WaitChild(test::StartProgram(launch));
 }
 
 TEST(StartUp, TheMessageServerProgramCreatesNoNameServer) {

@@ -2,8 +2,8 @@
 // freeze the event loop that watches the queue: the loop keeps turning, and its
 // other events (here a timer) keep running while the flood lasts.
 
+#include "support/child_process.h"
 #include "tests/messaging/notifier_loop.h"
-#include "tests/support/child_process.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -24,7 +24,7 @@ void BusyFor(std::chrono::microseconds span) {
     }
 }
 
-using ThreadMessageNotifier = testing::NotifierLoop;
+using ThreadMessageNotifier = test::NotifierLoop;
 
 TEST_F(ThreadMessageNotifier, FloodOfPostsLeavesTheEventLoopTurning) {
     long handled = 0;
@@ -38,7 +38,7 @@ TEST_F(ThreadMessageNotifier, FloodOfPostsLeavesTheEventLoopTurning) {
     // steady_clock is the system-wide monotonic clock, the same in the child.
     const auto floodStart = Clock::now() + std::chrono::milliseconds(300);
     const auto floodEnd = floodStart + std::chrono::seconds(2);
-    const pid_t flooder = testing::StartChild([me, floodEnd] {
+    const pid_t flooder = test::StartChild([me, floodEnd] {
         long posted = 0;
         for (std::uint32_t i = 0; Clock::now() < floodEnd; ++i) {
             posted += PostThreadMessageA(me, 1, i, 0) ? 1 : 0; // a full queue refuses
@@ -61,7 +61,7 @@ TEST_F(ThreadMessageNotifier, FloodOfPostsLeavesTheEventLoopTurning) {
     QTimer::singleShot(30000, &app_, [] { QCoreApplication::exit(1); });
     EXPECT_EQ(QCoreApplication::exec(), 0);
     kill(flooder, SIGKILL);
-    testing::WaitChild(flooder);
+    test::WaitChild(flooder);
 
     EXPECT_GT(handled, 0);
     // About 100 turns of the 20 ms timer fit into the flood; a loop stuck in

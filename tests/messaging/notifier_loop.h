@@ -8,7 +8,7 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
-namespace tavimo::testing {
+namespace tavimo::test {
 
 class NotifierLoop : public ::testing::Test {
 protected:
@@ -21,4 +21,4 @@ protected:
     ThreadMessageNotifier notifier_;
 };
 
-} // namespace tavimo::testing
+} // namespace tavimo::test

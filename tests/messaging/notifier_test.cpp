@@ -1,7 +1,7 @@
 // The Qt event loop hands thread messages to the application's hook.
 
+#include "support/child_process.h"
 #include "tests/messaging/notifier_loop.h"
-#include "tests/support/child_process.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -11,7 +11,7 @@
 namespace tavimo {
 namespace {
 
-using ThreadMessageNotifier = testing::NotifierLoop;
+using ThreadMessageNotifier = test::NotifierLoop;
 
 TEST_F(ThreadMessageNotifier, EventLoopDispatchesPostsFromAnotherProcess) {
     EXPECT_EQ(ApplicationThreadId(), GetCurrentThreadId());
@@ -24,7 +24,7 @@ TEST_F(ThreadMessageNotifier, EventLoopDispatchesPostsFromAnotherProcess) {
         }
     });
     const ThreadId me = GetCurrentThreadId();
-    const pid_t child = testing::StartChild([me] {
+    const pid_t child = test::StartChild([me] {
         bool ok = true;
         for (std::uint32_t i = 0; i < 3; ++i) {
             ok = PostThreadMessageA(me, 1134, i, 2) && ok;
@@ -33,7 +33,7 @@ TEST_F(ThreadMessageNotifier, EventLoopDispatchesPostsFromAnotherProcess) {
     });
     QTimer::singleShot(10000, &app_, [] { QCoreApplication::exit(1); });
     EXPECT_EQ(QCoreApplication::exec(), 0);
-    EXPECT_EQ(testing::WaitChild(child), 0);
+    EXPECT_EQ(test::WaitChild(child), 0);
     ASSERT_EQ(received.size(), 3u);
     for (std::uint32_t i = 0; i < 3; ++i) {
         EXPECT_EQ(received[i].Message, 1134u);

@@ -11,14 +11,16 @@
 // The child reports each failed check as a line of text; the test prints them.
 // Every failed step of the product is a failed check, never a skip.
 
+#include "framework/start/framework_start.h"
 #include "framework/u_buffer/u_buffer.h"
 #include "framework/u_msg/error_msg.h"
 #include "framework/u_msg/u_msg.h"
 #include "framework/u_taskl/task_list.h"
 #include "framework/u_taskl/u_taskl.h"
-#include "tests/support/child_process.h"
-#include "tests/support/scripted_dialogs.h"
-#include "tests/support/temp_dir.h"
+#include "support/child_process.h"
+#include "support/other_user.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
 
 #include <algorithm>
 #include <chrono>
@@ -30,7 +32,7 @@
 #include <string>
 #include <unistd.h>
 
-namespace tavimo::testing {
+namespace tavimo::test {
 
 class Checks {
 public:
@@ -50,11 +52,22 @@ struct ScenarioResult {
 
 // Starts the framework's units as the program does before its window exists.
 inline void StartFrameworkUnits() {
-    InitUnitU_BUFFER();
-    InitUnitU_TaskL();
-    InitUnitU_msg();
-    InitErrorChannel();
+    StartFramework(ErrorChannelUse::Send);
 }
+
+// A manager of a given item size and channel (3 unless told): what the
+// scenarios send and receive when they are not the error channel.
+class TestMsg : public TCGestMsg {
+public:
+    explicit TestMsg(UWord itemSize, std::uint8_t channel = 3)
+        : itemSize_(itemSize), channel_(channel) {}
+    UWord FItemSize() override { return itemSize_; }
+    std::uint8_t FChannelId() override { return channel_; }
+
+private:
+    UWord itemSize_;
+    std::uint8_t channel_;
+};
 
 // Pumps the calling thread's queue until `done` or `seconds` have passed.
 inline bool PumpUntil(const std::function<bool()>& done, int seconds = 10) {
@@ -98,7 +111,7 @@ inline ScenarioResult RunScenario(unsigned slot, const std::function<void(Checks
     const pid_t child = StartChild([&] {
         close(report[0]);
         Checks checks;
-        if (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0) {
+        if (!SwitchToUser(uid, uid)) {
             checks.Expect(false, "cannot switch to the scenario's user");
         } else if (chdir(where.c_str()) != 0) {
             checks.Expect(false, "cannot enter the scenario's directory");
@@ -157,4 +170,4 @@ inline ScriptedDialogs& ScenarioDialogs() {
     return static_cast<ScriptedDialogs&>(Dialogs());
 }
 
-} // namespace tavimo::testing
+} // namespace tavimo::test

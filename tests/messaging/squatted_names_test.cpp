@@ -4,10 +4,10 @@
 // When nothing serves, its message names the path and its owner.
 
 #include "platform/filemap/file_mapping.h"
+#include "support/child_process.h"
+#include "support/other_user.h"
+#include "support/temp_dir.h"
 #include "tests/messaging/errmon_run.h"
-#include "tests/support/child_process.h"
-#include "tests/support/other_user.h"
-#include "tests/support/temp_dir.h"
 
 #include <fcntl.h>
 #include <filesystem>
@@ -22,11 +22,11 @@
 namespace tavimo {
 namespace {
 
-using testing::OtherUid;
+using test::OtherUid;
 
 // Runs `act` in a child process as the other user; 0 when it succeeded.
 int AsOtherUser(const std::function<bool()>& act) {
-    return testing::RunAsOtherUser([&] { return act() ? 0 : 1; });
+    return test::RunAsOtherUser([&] { return act() ? 0 : 1; });
 }
 
 struct Squat {
@@ -36,8 +36,8 @@ struct Squat {
 class SquattedNames : public ::testing::TestWithParam<Squat> {};
 
 TEST_P(SquattedNames, MonitorIsNotStoppedOrNamesPathAndOwner) {
-    if (!testing::CanActAsOtherUser()) {
-        GTEST_SKIP() << testing::NeedsRootToSwitchUser;
+    if (!test::CanActAsOtherUser()) {
+        GTEST_SKIP() << test::NeedsRootToSwitchUser;
     }
     const bool withHome = GetParam().withHome;
     const uid_t user = withHome ? 47023 : 47024; // the monitor's user, of this test only
@@ -46,7 +46,7 @@ TEST_P(SquattedNames, MonitorIsNotStoppedOrNamesPathAndOwner) {
     std::filesystem::remove_all(runtime, ignored); // from an earlier run
     ASSERT_EQ(AsOtherUser([&] { return mkdir(runtime.c_str(), 0700) == 0; }), 0);
 
-    std::optional<testing::TempDir> homeDir;
+    std::optional<test::TempDir> homeDir;
     std::string home;
     if (withHome) {
         homeDir.emplace("tavimo-squat-home");
@@ -55,7 +55,7 @@ TEST_P(SquattedNames, MonitorIsNotStoppedOrNamesPathAndOwner) {
     }
 
     std::string squatted;
-    testing::ErrmonStart start;
+    test::ErrmonStart start;
     start.uid = static_cast<int>(user);
     start.home = home;
     start.beforeStart = [&](pid_t monitor) {
@@ -67,7 +67,7 @@ TEST_P(SquattedNames, MonitorIsNotStoppedOrNamesPathAndOwner) {
         });
         EXPECT_EQ(made, 0);
     };
-    const testing::ErrmonRun run = testing::RunErrmon(start);
+    const test::ErrmonRun run = test::RunErrmon(start);
 
     struct stat held {};
     EXPECT_EQ(stat(("/dev/shm" + squatted).c_str(), &held), 0);
@@ -105,8 +105,8 @@ INSTANTIATE_TEST_SUITE_P(Home, SquattedNames, ::testing::Values(Squat{true}, Squ
                          });
 
 TEST(SquattedNames, ReceiverTakesAnotherNameWhenTheOtherUserHoldsIt) {
-    if (!testing::CanActAsOtherUser()) {
-        GTEST_SKIP() << testing::NeedsRootToSwitchUser;
+    if (!test::CanActAsOtherUser()) {
+        GTEST_SKIP() << test::NeedsRootToSwitchUser;
     }
     const std::string name = "squatted-" + std::to_string(getpid());
     const std::string system = SystemMappingName(name);

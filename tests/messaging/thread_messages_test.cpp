@@ -4,8 +4,9 @@
 #include "platform/text/exception.h"
 #include "platform/threadmsg/thread_messages.h"
 #include "platform/threadmsg/user_runtime_dir.h"
-#include "tests/support/child_process.h"
-#include "tests/support/scripted_dialogs.h"
+#include "support/child_process.h"
+#include "support/other_user.h"
+#include "support/scripted_dialogs.h"
 
 #include <cerrno>
 #include <chrono>
@@ -19,9 +20,9 @@
 namespace tavimo {
 namespace {
 
-using testing::RunChild;
-using testing::StartChild;
-using testing::WaitChild;
+using test::RunChild;
+using test::StartChild;
+using test::WaitChild;
 
 class ThreadMessages : public ::testing::Test {
 protected:
@@ -143,7 +144,7 @@ TEST_F(ThreadMessages, PostFromAnotherUserIsRefused) {
     const ThreadId me = GetCurrentThreadId();
     const std::string queue = UserRuntimeDir() + "/tq-" + std::to_string(me);
     const int code = RunChild([me, &queue] {
-        if (setgid(65534) != 0 || setuid(65534) != 0) {
+        if (!test::SwitchToUser(test::OtherUid, test::OtherGid)) {
             return 10;
         }
         if (PostThreadMessageA(me, 1124, 1, 1)) {

@@ -13,8 +13,8 @@
 namespace tavimo {
 namespace {
 
-using testing::SeparatorName;
-using testing::SeparatorTest;
+using test::SeparatorName;
+using test::SeparatorTest;
 
 class FormatTest : public SeparatorTest {
 protected:

@@ -14,8 +14,8 @@
 namespace tavimo {
 namespace {
 
-using testing::SeparatorName;
-using testing::SeparatorTest;
+using test::SeparatorName;
+using test::SeparatorTest;
 
 class ParseTest : public SeparatorTest {};
 

@@ -16,8 +16,8 @@
 namespace tavimo {
 namespace {
 
-using testing::SeparatorName;
-using testing::SeparatorTest;
+using test::SeparatorName;
+using test::SeparatorTest;
 
 Real48 Bytes(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3, std::uint8_t b4,
              std::uint8_t b5) {

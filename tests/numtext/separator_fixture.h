@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <string>
 
-namespace tavimo::testing {
+namespace tavimo::test {
 
 class SeparatorTest : public ::testing::TestWithParam<char> {
 protected:
@@ -33,4 +33,4 @@ inline std::string SeparatorName(const ::testing::TestParamInfo<char>& info) {
     return info.param == ',' ? "Comma" : "Point";
 }
 
-} // namespace tavimo::testing
+} // namespace tavimo::test

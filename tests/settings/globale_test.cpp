@@ -21,10 +21,10 @@
 namespace tavimo {
 namespace {
 
-using testing::FailsWithTheWriteError;
-using testing::LimitFileSize;
-using testing::ReadFile;
-using testing::RunChild;
+using test::FailsWithTheWriteError;
+using test::LimitFileSize;
+using test::ReadFile;
+using test::RunChild;
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
@@ -36,7 +36,7 @@ const Real48 DeutscheMark = R48({0x81, 0x45, 0x2F, 0xA3, 0x58, 0x7A});
 const Real48 FrancFrancais = R48({0x83, 0x3A, 0x58, 0xFF, 0xE7, 0x51});
 const Real48 Zero{};
 
-class Settings : public testing::TempConfigDir {
+class Settings : public test::TempConfigDir {
 protected:
     void SetUp() override {
         TempConfigDir::SetUp();
@@ -438,13 +438,13 @@ TEST_F(Settings, SaveOnAFullFileSystemIsWholeOrNothing) {
                 ::mount("tmpfs", ConfigDir().c_str(), "tmpfs", 0, "size=64k,mode=0700") != 0) {
                 return 10;
             }
-            testing::WriteFile(IniPath(), old);
+            test::WriteFile(IniPath(), old);
             struct statvfs vfs {};
             if (::statvfs(ConfigDir().c_str(), &vfs) != 0 || vfs.f_bavail < c.freePages) {
                 return 11;
             }
-            testing::WriteFile(ConfigDir() / "filler",
-                               std::string((vfs.f_bavail - c.freePages) * 4096, 'f'));
+            test::WriteFile(ConfigDir() / "filler",
+                            std::string((vfs.f_bavail - c.freePages) * 4096, 'f'));
             if (::statvfs(ConfigDir().c_str(), &vfs) != 0 || vfs.f_bavail != c.freePages) {
                 return 12;
             }
@@ -458,7 +458,7 @@ TEST_F(Settings, SaveOnAFullFileSystemIsWholeOrNothing) {
             } catch (const EIniFileException& e) {
                 message = e.Message();
             }
-            testing::WriteFile(outcome, message + "\n" + ReadFile(IniPath()));
+            test::WriteFile(outcome, message + "\n" + ReadFile(IniPath()));
             return std::distance(fs::directory_iterator(ConfigDir()), {}) == 2 ? 0 : 13;
         });
         ASSERT_EQ(code, 0) << "10: mount, 11-12: filling the file system, 13: a file left over";
@@ -475,7 +475,7 @@ TEST_F(Settings, SaveOnAFullFileSystemIsWholeOrNothing) {
 
 TEST_F(Settings, SaveThatCannotWriteRaisesTheError) {
     // The configuration directory's path runs through a regular file.
-    testing::WriteFile(Root() / "plainfile", "x");
+    test::WriteFile(Root() / "plainfile", "x");
     ::setenv("XDG_CONFIG_HOME", (Root() / "plainfile" / "config").c_str(), 1);
     SetConversionDefaults();
     try {
@@ -536,8 +536,8 @@ TEST_F(Settings, KilledSaverLeavesAWholeFile) {
     std::mt19937 random(20260101);
     std::uniform_int_distribution<int> delayUs(0, 40000);
     for (int run = 0; run < 25; ++run) {
-        testing::WriteFile(IniPath(), start);
-        const pid_t child = testing::StartChild([&] {
+        test::WriteFile(IniPath(), start);
+        const pid_t child = test::StartChild([&] {
             for (int round = 1;; ++round) {
                 ConversionState = states[round % 2];
                 SaveSettings();

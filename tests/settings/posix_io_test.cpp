@@ -21,7 +21,7 @@ TEST(PosixIo, WriteFullReportsAFullDevice) {
 }
 
 TEST(PosixIo, ReadFullStopsAtTheEndAndReadToEndTakesTheRest) {
-    testing::TempDir dir;
+    test::TempDir dir;
     const auto path = dir / "f";
     {
         Fd out(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
@@ -39,7 +39,7 @@ TEST(PosixIo, ReadFullStopsAtTheEndAndReadToEndTakesTheRest) {
 }
 
 TEST(PosixIo, LockWithinGivesUpWhileAnotherHolderKeepsTheLock) {
-    testing::TempDir dir;
+    test::TempDir dir;
     Fd holder(::open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     Fd waiter(::open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     ASSERT_EQ(LockWithin(holder.Get(), LockMode::Exclusive, 0ms), LockResult::Locked);

@@ -12,15 +12,15 @@
 namespace tavimo {
 namespace {
 
-using testing::FailsWithTheWriteError;
-using testing::LimitFileSize;
-using testing::ModeOf;
-using testing::ReadFile;
-using testing::RunChild;
-using testing::WriteFile;
+using test::FailsWithTheWriteError;
+using test::LimitFileSize;
+using test::ModeOf;
+using test::ReadFile;
+using test::RunChild;
+using test::WriteFile;
 namespace fs = std::filesystem;
 
-class Profile : public testing::TempConfigDir {};
+class Profile : public test::TempConfigDir {};
 
 constexpr const char* Ini = "Tavimo.ini";
 
@@ -140,7 +140,7 @@ TEST_F(Profile, WriteIntoReadOnlyDirectoryFails) {
     fs::permissions(Root(), fs::perms(0755));
     fs::permissions(ConfigDir(), fs::perms(0555));
     const int code = RunChild([&] {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+        if (::geteuid() == 0 && !test::SwitchToUser(test::OtherUid, test::OtherGid)) {
             return 3;
         }
         try {
@@ -165,7 +165,7 @@ TEST_F(Profile, ConcurrentWritersLoseNoKey) {
             return 0;
         };
     };
-    const pid_t a = testing::StartChild(writer("A"));
+    const pid_t a = test::StartChild(writer("A"));
     const int b = RunChild(writer("B"));
     int status = 0;
     ::waitpid(a, &status, 0);
@@ -261,20 +261,20 @@ TEST_F(Profile, AnotherUsersLinkInASharedStickyFolderIsNotFollowed) {
 // Another user who can open the configuration directory holds its lock: the
 // write gives up after its time limit instead of hanging.
 TEST_F(Profile, LockHeldByAnotherUserFailsTheWriteInBoundedTime) {
-    if (!testing::CanActAsOtherUser()) {
-        GTEST_SKIP() << testing::NeedsRootToSwitchUser;
+    if (!test::CanActAsOtherUser()) {
+        GTEST_SKIP() << test::NeedsRootToSwitchUser;
     }
     WriteIni("[Param]\nK=old\n");
     fs::permissions(Root(), fs::perms(0755));
     fs::permissions(ConfigDir(), fs::perms(0755));
-    testing::LockHeldByOtherUser holder(ConfigDir());
+    test::LockHeldByOtherUser holder(ConfigDir());
     ASSERT_TRUE(holder.Held());
-    const int code =
-        testing::WaitChildFor(testing::StartChild([] {
-                                  return FailsWithTheWriteError(
-                                      [] { WritePrivateProfileString("Param", "K", "new", Ini); });
-                              }),
-                              ProfileLockLimit * 10);
+    const int code = test::WaitChildFor(test::StartChild([] {
+                                            return FailsWithTheWriteError([] {
+                                                WritePrivateProfileString("Param", "K", "new", Ini);
+                                            });
+                                        }),
+                                        ProfileLockLimit * 10);
     EXPECT_EQ(code, 0) << "-1: the write was still waiting for the lock";
     EXPECT_EQ(ReadFile(IniPath()), "[Param]\nK=old\n");
 }

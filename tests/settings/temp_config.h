@@ -22,7 +22,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace tavimo::testing {
+namespace tavimo::test {
 
 namespace fs = std::filesystem;
 
@@ -105,4 +105,4 @@ private:
     std::optional<std::string> oldXdg_;
 };
 
-} // namespace tavimo::testing
+} // namespace tavimo::test

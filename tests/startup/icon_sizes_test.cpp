@@ -26,7 +26,7 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(kPicture);
     }
-    const tavimo::testing::TempDir dir_{"tavimo-icons"};
+    const tavimo::test::TempDir dir_{"tavimo-icons"};
     QString path_;
 };
 

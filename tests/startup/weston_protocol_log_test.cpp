@@ -1,4 +1,4 @@
-#include "weston_protocol_log.h"
+#include "support/weston_protocol_log.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ std::string Rq(const std::string& client, const std::string& request) {
 // The first line at which the log reports a top-level window's first frame;
 // -1 when none does.
 int FirstFrameAt(const std::vector<std::string>& lines) {
-    bench::WestonProtocolLog log;
+    tavimo::test::WestonProtocolLog log;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (log.Feed(lines[i])) {
             return static_cast<int>(i);
@@ -70,7 +70,7 @@ TEST(WestonProtocolLog, FindsTheFirstBufferCommitOfATopLevelSurface) {
 }
 
 TEST(WestonProtocolLog, ResetForgetsTheSurfacesSeen) {
-    bench::WestonProtocolLog log;
+    tavimo::test::WestonProtocolLog log;
     for (const std::string& line : kToplevel) {
         log.Feed(line);
     }

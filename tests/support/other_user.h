@@ -4,6 +4,8 @@
 // they act. Only root can switch users; callers skip when CanActAsOtherUser()
 // is false, saying why.
 
+#include "support/child_process.h"
+
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -13,7 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace tavimo::testing {
+namespace tavimo::test {
 
 inline constexpr uid_t OtherUid = 65534;
 inline constexpr gid_t OtherGid = 65534;
@@ -25,26 +27,21 @@ inline bool CanActAsOtherUser() {
 inline constexpr const char* NeedsRootToSwitchUser =
     "switching to a second user needs root (CI runs as root)";
 
-// Runs `body` in a forked child as the other user and gives its exit code
-// (or 128 + the signal). The child never returns into the test runner; 97
-// means the switch itself failed.
+// Makes the calling process user `uid` with group `gid` for good: no
+// supplementary groups, real, effective and saved ids all changed, so that
+// nothing of root is left to take back. Call it in a child process. False
+// when a step failed (only root may switch).
+inline bool SwitchToUser(uid_t uid, gid_t gid) {
+    return ::setgroups(0, nullptr) == 0 && ::setresgid(gid, gid, gid) == 0 &&
+           ::setresuid(uid, uid, uid) == 0;
+}
+
+// Exit code of a child whose switch to the other user failed.
+inline constexpr int SwitchFailed = 97;
+
+// Runs `body` in a child (RunChild) as the other user and gives its exit code.
 inline int RunAsOtherUser(const std::function<int()>& body) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        int code = 97;
-        if (::setgroups(0, nullptr) == 0 && ::setresgid(OtherGid, OtherGid, OtherGid) == 0 &&
-            ::setresuid(OtherUid, OtherUid, OtherUid) == 0) {
-            try {
-                code = body();
-            } catch (...) {
-                code = 98;
-            }
-        }
-        ::_exit(code);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return RunChild([&] { return SwitchToUser(OtherUid, OtherGid) ? body() : SwitchFailed; });
 }
 
 // The other user holds an exclusive flock on `path` (a file or a directory it
@@ -57,21 +54,19 @@ public:
         if (::pipe(ready) != 0 || ::pipe(release) != 0) {
             return;
         }
-        pid_ = ::fork();
-        if (pid_ == 0) {
+        pid_ = StartChild([&] {
             ::close(ready[0]);
             ::close(release[1]);
             char ok = 0;
-            if (::setgroups(0, nullptr) == 0 && ::setresgid(OtherGid, OtherGid, OtherGid) == 0 &&
-                ::setresuid(OtherUid, OtherUid, OtherUid) == 0) {
+            if (SwitchToUser(OtherUid, OtherGid)) {
                 const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
                 ok = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 1 : 0;
             }
             (void)!::write(ready[1], &ok, 1);
             char byte = 0;
             (void)!::read(release[0], &byte, 1); // until the parent lets go
-            ::_exit(0);
-        }
+            return 0;
+        });
         ::close(ready[1]);
         ::close(release[0]);
         release_ = release[1];
@@ -84,8 +79,7 @@ public:
             ::close(release_);
         }
         if (pid_ > 0) {
-            int status = 0;
-            ::waitpid(pid_, &status, 0);
+            WaitChild(pid_);
         }
     }
     LockHeldByOtherUser(const LockHeldByOtherUser&) = delete;
@@ -100,4 +94,4 @@ private:
     bool held_ = false;
 };
 
-} // namespace tavimo::testing
+} // namespace tavimo::test

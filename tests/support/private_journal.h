@@ -11,6 +11,8 @@
 // Call it from a single-threaded process (unshare refuses otherwise), in a
 // process of its own: a GoogleTest run of one test, or a benchmark.
 
+#include "support/child_process.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -28,7 +30,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace tavimo::testing {
+namespace tavimo::test {
 
 class PrivateJournal {
 public:
@@ -95,22 +97,18 @@ public:
             return "systemd-journald is not installed (apt package systemd)";
         }
         const pid_t parent = getpid();
-        daemon_ = fork();
+        Launch launch;
+        launch.argv = {exe};
+        launch.program = exe;
+        launch.output = "/run/journald.log";
+        // The journald ends with the test process, however that ends.
+        launch.beforeExec = [parent] {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            return getppid() == parent;
+        };
+        daemon_ = StartProgram(launch);
         if (daemon_ < 0) {
             return Failed("cannot fork");
-        }
-        if (daemon_ == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (getppid() != parent) {
-                _exit(127);
-            }
-            const int log = open("/run/journald.log", O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int null = open("/dev/null", O_RDONLY);
-            dup2(null, STDIN_FILENO);
-            dup2(log, STDOUT_FILENO);
-            dup2(log, STDERR_FILENO);
-            execl(exe, exe, static_cast<char*>(nullptr));
-            _exit(127);
         }
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         struct stat st {};
@@ -176,4 +174,4 @@ private:
     pid_t daemon_ = -1;
 };
 
-} // namespace tavimo::testing
+} // namespace tavimo::test

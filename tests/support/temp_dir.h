@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace tavimo::testing {
+namespace tavimo::test {
 
 class TempDir {
 public:
@@ -45,4 +45,4 @@ private:
     std::filesystem::path path_;
 };
 
-} // namespace tavimo::testing
+} // namespace tavimo::test

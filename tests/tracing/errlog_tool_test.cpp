@@ -18,7 +18,7 @@ struct ToolRun {
     std::string err;
 };
 
-class ErrlogToolTest : public testing::ScratchDirTest {
+class ErrlogToolTest : public test::ScratchDirTest {
 protected:
     static ToolRun Tool(const std::string& args) {
         const std::string command = std::string("'") + TAVIMO_ERRLOG + "' " + args + " 2>err.txt";

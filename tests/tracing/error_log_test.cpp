@@ -84,7 +84,7 @@ TEST(ErrorLogName, FromProgramFile) {
     EXPECT_EQ(ErrorLogName(rec), "AB.LOG");
 }
 
-class ErrorLogTest : public testing::ScratchDirTest {
+class ErrorLogTest : public test::ScratchDirTest {
 protected:
     ScriptedDialogs dialogs;
 };
@@ -143,7 +143,7 @@ TEST_F(ErrorLogTest, ADirectoryOfTheSameNameShowsTheCreationMessage) {
 
 TEST_F(ErrorLogTest, AFailedWriteShowsTheWriteMessage) {
     // The file size limit lets no record in, as a full disk would.
-    const int code = testing::RunChild([&] {
+    const int code = test::RunChild([&] {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{100, 100};
         ::setrlimit(RLIMIT_FSIZE, &limit);
@@ -169,8 +169,8 @@ TEST_F(ErrorLogTest, ANewLogIsReadableByItsUserOnly) {
 // of ours, or a file of their own that anyone may write, at the log's name:
 // neither receives our record, and we say that the log could not be made.
 TEST_F(ErrorLogTest, AnotherUsersLinkOrFileAtTheLogsNameIsNotWrittenTo) {
-    if (!testing::CanActAsOtherUser()) {
-        GTEST_SKIP() << testing::NeedsRootToSwitchUser;
+    if (!test::CanActAsOtherUser()) {
+        GTEST_SKIP() << test::NeedsRootToSwitchUser;
     }
     std::filesystem::permissions(dir_, std::filesystem::perms::all);
     const std::vector<unsigned char> mine(100, 'm');
@@ -192,7 +192,7 @@ TEST_F(ErrorLogTest, AnotherUsersLinkOrFileAtTheLogsNameIsNotWrittenTo) {
     for (const Obstacle& o : obstacles) {
         SCOPED_TRACE(o.what);
         std::filesystem::remove("CALC.LOG");
-        ASSERT_EQ(testing::RunAsOtherUser(o.make), 0);
+        ASSERT_EQ(test::RunAsOtherUser(o.make), 0);
         dialogs.shown.clear();
         EXPECT_FALSE(WriteErrorLog(Record("CALC.EXE", 8, "secret")));
         EXPECT_EQ(dialogs.Messages(),
@@ -247,17 +247,17 @@ TEST_F(ErrorLogTest, AChildThatChangedItsUserWritesItsOwnLogOnly) {
 // Another user who can read an existing log holds its lock: the report gives
 // up after its time limit with the creation message instead of waiting.
 TEST_F(ErrorLogTest, ALockHeldByAnotherUserEndsTheReportInBoundedTime) {
-    if (!testing::CanActAsOtherUser()) {
-        GTEST_SKIP() << testing::NeedsRootToSwitchUser;
+    if (!test::CanActAsOtherUser()) {
+        GTEST_SKIP() << test::NeedsRootToSwitchUser;
     }
     std::filesystem::permissions(dir_, std::filesystem::perms(0755));
     const TErrorRec first = Record("CALC.EXE", 8, "first");
     WriteBytes("CALC.LOG", Image(first));
     std::filesystem::permissions("CALC.LOG", std::filesystem::perms(0644));
-    testing::LockHeldByOtherUser holder(dir_ / "CALC.LOG");
+    test::LockHeldByOtherUser holder(dir_ / "CALC.LOG");
     ASSERT_TRUE(holder.Held());
-    const int code = testing::WaitChildFor(
-        testing::StartChild([&] {
+    const int code = test::WaitChildFor(
+        test::StartChild([&] {
             const bool written = WriteErrorLog(Record("CALC.EXE", 8, "second"));
             return written ? 1
                    : dialogs.Messages() ==
@@ -297,7 +297,7 @@ TEST_F(ErrorLogTest, AReadOnlyFileShowsTheCreationMessageAndStaysUnchanged) {
                                                  std::filesystem::perms::group_read |
                                                  std::filesystem::perms::others_read);
     constexpr int CannotDropRights = 77;
-    const int code = testing::RunChild([&] {
+    const int code = test::RunChild([&] {
         __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
         __user_cap_data_struct data[2]{};
         if (::syscall(SYS_capset, &header, data) != 0 || ::access("CALC.LOG", W_OK) == 0) {
@@ -336,7 +336,7 @@ TEST_P(TwoWritersTest, LoseNoRecord) {
     auto* arrived = new (shared) std::atomic<int>(0);
     pid_t children[2];
     for (int child = 0; child < 2; ++child) {
-        children[child] = testing::StartChild([&, child] {
+        children[child] = test::StartChild([&, child] {
             arrived->fetch_add(1);
             while (arrived->load() < 2) {
                 ::sched_yield();

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstddef>
 
-namespace tavimo::testing {
+namespace tavimo::test {
 
 class FakeChannel : public ErrorChannelPort {
 public:
@@ -46,4 +46,4 @@ private:
     ErrorChannelPort* previous_;
 };
 
-} // namespace tavimo::testing
+} // namespace tavimo::test

@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-namespace tavimo::testing {
+namespace tavimo::test {
 
 class ListedSnapshots : public SnapshotSource {
 public:
@@ -66,4 +66,4 @@ private:
     };
 };
 
-} // namespace tavimo::testing
+} // namespace tavimo::test

@@ -25,7 +25,7 @@ void PutString(Bytes& image, std::size_t offset, std::string_view text) {
     Put(image, offset + 1, text);
 }
 
-class RecordLayoutTest : public testing::ScratchDirTest {};
+class RecordLayoutTest : public test::ScratchDirTest {};
 
 TEST_F(RecordLayoutTest, NestedStepsWriteEveryFieldAtItsOffsetWithStaleTraceBytes) {
     ScriptedDialogs dialogs;

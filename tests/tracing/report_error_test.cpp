@@ -63,17 +63,16 @@ constexpr Case kCases[] = {
     {1, 0, 0, 0, Channel::Unlinked, Dest::None},
 };
 
-class ReportErrorTable : public testing::ScratchDirTest,
-                         public ::testing::WithParamInterface<Case> {};
+class ReportErrorTable : public test::ScratchDirTest, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(ReportErrorTable, RoutesStoresAndRestores) {
     const Case c = GetParam();
     ScriptedDialogs dialogs;
-    testing::FakeChannel fake;
+    test::FakeChannel fake;
     fake.linked = c.channel != Channel::Unlinked;
     fake.slotFree = c.channel != Channel::NoSlot;
     fake.sendOk = c.channel != Channel::SendFails;
-    testing::ChannelScope scope(c.channel == Channel::Absent ? nullptr : &fake);
+    test::ChannelScope scope(c.channel == Channel::Absent ? nullptr : &fake);
 
     TErrorRec rec{};
     InitUnitError(rec, "", "U_TaskL");

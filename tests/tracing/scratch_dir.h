@@ -14,7 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace tavimo::testing {
+namespace tavimo::test {
 
 class ScratchDirTest : public ::testing::Test {
 protected:
@@ -47,4 +47,4 @@ private:
     std::optional<TempDir> scratch_;
 };
 
-} // namespace tavimo::testing
+} // namespace tavimo::test

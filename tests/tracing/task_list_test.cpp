@@ -13,7 +13,7 @@
 namespace tavimo {
 namespace {
 
-using testing::ListedSnapshots;
+using test::ListedSnapshots;
 
 constexpr std::uint32_t Pid(std::size_t i) {
     return 1000 + static_cast<std::uint32_t>(i);
@@ -192,7 +192,7 @@ TEST(TaskListFInit, SetsTheRecordFromTheUnitAndItsArguments) {
     PInstallMsgHookFn = nullptr;
 }
 
-class UninitialisedTaskList : public testing::ScratchDirTest {};
+class UninitialisedTaskList : public test::ScratchDirTest {};
 
 TEST_F(UninitialisedTaskList, EveryOperationOnlyStoresCodeThree) {
     ScriptedDialogs dialogs;

@@ -21,7 +21,7 @@
 #include <fstream>
 #include <locale.h>
 
-namespace tavimo::testing {
+namespace tavimo::test {
 namespace {
 
 const char* const kNames[] = {"Francs FRANCAIS",   "Francs BELGE",   "Deutsche Mark",
@@ -271,6 +271,6 @@ TEST_F(WindowTest, LocaleChangeReadsTheDecimalSymbolAgain) {
 }
 
 } // namespace
-} // namespace tavimo::testing
+} // namespace tavimo::test
 
 #include "activation_test.moc"

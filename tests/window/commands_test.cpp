@@ -15,7 +15,7 @@
 #include <filesystem>
 #include <fstream>
 
-namespace tavimo::testing {
+namespace tavimo::test {
 namespace {
 
 std::filesystem::path SettingsFile() {
@@ -215,4 +215,4 @@ TEST_F(CommandsTest, FailedSaveShowsTheErrorAndKeepsTheWindowOpen) {
 }
 
 } // namespace
-} // namespace tavimo::testing
+} // namespace tavimo::test

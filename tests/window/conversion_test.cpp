@@ -6,7 +6,7 @@
 #include "numtext/number_text.h"
 #include "numtext/real48.h"
 
-namespace tavimo::testing {
+namespace tavimo::test {
 namespace {
 
 struct TypedAmount {
@@ -183,4 +183,4 @@ TEST_F(WindowTest, ZeroRateGivesTheDivisionErrorAndKeepsTheFields) {
 }
 
 } // namespace
-} // namespace tavimo::testing
+} // namespace tavimo::test

@@ -23,7 +23,7 @@
 #include <functional>
 #include <vector>
 
-namespace tavimo::testing {
+namespace tavimo::test {
 namespace {
 
 // A desktop whose dialogs put "Cancel" before the answers (GNOME's layout).
@@ -127,4 +127,4 @@ TEST(QtDialogsTest, TheHelpFileNamesThePromptsButtonsAsTheyAreShown) {
 }
 
 } // namespace
-} // namespace tavimo::testing
+} // namespace tavimo::test

@@ -8,7 +8,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 
-namespace tavimo::testing {
+namespace tavimo::test {
 namespace {
 
 constexpr const char* kRefused = "This caracter is not a NUMBER !!!";
@@ -205,4 +205,4 @@ TEST(KeyPressCharTest, GivesTheCharacterOfTheOriginalCharacterEvent) {
 }
 
 } // namespace
-} // namespace tavimo::testing
+} // namespace tavimo::test

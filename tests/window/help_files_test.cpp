@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-namespace tavimo::testing {
+namespace tavimo::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -39,4 +39,4 @@ TEST_F(WindowTest, MissingHelpFileIsReportedByTheHelpViewer) {
 }
 
 } // namespace
-} // namespace tavimo::testing
+} // namespace tavimo::test

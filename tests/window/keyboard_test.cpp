@@ -9,7 +9,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
-namespace tavimo::testing {
+namespace tavimo::test {
 namespace {
 
 struct ClosingKey {
@@ -98,4 +98,4 @@ TEST_F(WindowTest, F1OpensTheHelpAsTheHelpButtonDoes) {
 }
 
 } // namespace
-} // namespace tavimo::testing
+} // namespace tavimo::test

@@ -17,7 +17,7 @@
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    const tavimo::testing::TempDir config("tavimo-window");
+    const tavimo::test::TempDir config("tavimo-window");
     setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
     QApplication application(argc, argv);
     tavimo::InitApplication([] { tavimo::LoadNumberSettings(); });

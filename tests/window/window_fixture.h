@@ -28,7 +28,7 @@ inline void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
 }
 
-namespace tavimo::testing {
+namespace tavimo::test {
 
 class WindowTest : public ::testing::Test {
 protected:
@@ -91,4 +91,4 @@ protected:
     std::unique_ptr<TEuro> euro;
 };
 
-} // namespace tavimo::testing
+} // namespace tavimo::test

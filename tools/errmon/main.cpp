@@ -32,7 +32,9 @@
 
 #include "errlog_format.h"
 #include "fallback_log.h"
+#include "framework/start/framework_start.h"
 #include "framework/u_buffer/u_buffer.h"
+#include "framework/u_error/u_error.h"
 #include "framework/u_msg/error_msg.h"
 #include "framework/u_msg/u_msg.h"
 #include "framework/u_taskl/u_taskl.h"
@@ -148,9 +150,7 @@ int main(int argc, char** argv) {
     }
     std::function<void(const TErrorRec&)> print;
     try {
-        InitUnitU_BUFFER();
-        InitUnitU_TaskL();
-        InitUnitU_msg();
+        StartFramework(ErrorChannelUse::None);
         OpenApplicationQueue();
         receiver = std::make_unique<TCErrorMsg>(nullptr);
         // One mapping per monitor: a second monitor must not lay its header
@@ -187,27 +187,19 @@ int main(int argc, char** argv) {
                               "standard output did not take record " + std::to_string(received));
             }
         };
-        SetOnMessage([&](TMsg& msg, bool& handled) {
-            if (msg.Message != ItemSent || msg.LParam != receiver->ChannelId) {
-                return;
-            }
-            handled = true;
-            // The slot is freed only after its record is written: until then
-            // the record is nowhere else.
-            TOBuffer& buffer = receiver->Buffer_;
-            const auto slot = static_cast<UWord>(msg.WParam);
-            const std::byte* item = buffer.FItemAddress(slot);
-            if (item == nullptr || !buffer.FIsSent(slot)) {
+        // Each slot is freed only after its record is written.
+        ReceiveSentItems(
+            *receiver,
+            [&](const std::byte* item) {
+                TErrorRec rec{};
+                std::memcpy(&rec, item, sizeof rec);
+                print(rec);
+            },
+            [](UWord slotId) {
                 std::fprintf(stderr,
                              "tavimo-errmon: ItemSent for slot %u, which holds no sent item\n",
-                             msg.WParam);
-                return;
-            }
-            TErrorRec rec{};
-            std::memcpy(&rec, item, sizeof rec);
-            print(rec);
-            buffer.FKillItem(slot);
-        });
+                             static_cast<unsigned>(slotId));
+            });
         receiver->POpen(ChannelTrace, ChannelTraceAll, LogToFile, 1, Slots, "U_ERROR");
     } catch (const std::exception& error) {
         std::fprintf(stderr, "tavimo-errmon: %s\n", error.what());
@@ -255,7 +247,7 @@ int main(int argc, char** argv) {
         std::memcpy(&rec, item, sizeof rec);
         print(rec);
     });
-    DoneUnitU_msg();
+    FinishFramework();
     if (confirm) {
         confirm->Finish();
     }

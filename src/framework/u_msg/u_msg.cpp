@@ -12,6 +12,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace tavimo {
@@ -297,6 +298,33 @@ bool TakeSentItem(TCGestMsg& receiver, UWord slotId, std::byte* item) {
 } // namespace tavimo
 
 namespace tavimo {
+
+void ReceiveSentItems(TCGestMsg& receiver, std::function<void(const std::byte*)> onItem,
+                      std::function<void(UWord)> onStray) {
+    SetOnMessage(
+        [&receiver, onItem = std::move(onItem), onStray = std::move(onStray),
+         item = std::vector<std::byte>()](TMsg& msg, bool& handled) mutable {
+            if (msg.Message != ItemSent || msg.LParam != receiver.ChannelId) {
+                return;
+            }
+            handled = true;
+            // The slot is freed only once the item has been handed on: until
+            // then the item is nowhere else.
+            TOBuffer& buffer = receiver.Buffer_;
+            const auto slotId = static_cast<UWord>(msg.WParam);
+            const std::byte* source = buffer.FItemAddress(slotId);
+            if (source == nullptr || !buffer.FIsSent(slotId)) {
+                if (onStray) {
+                    onStray(slotId);
+                }
+                return;
+            }
+            item.assign(source, source + buffer.ItemSize);
+            onItem(item.data());
+            buffer.FKillItem(slotId);
+        },
+        &receiver);
+}
 
 int TakeRemainingItems(TCGestMsg& receiver, const std::function<void(const std::byte*)>& take) {
     std::vector<std::byte> item(receiver.Buffer_.ItemSize);

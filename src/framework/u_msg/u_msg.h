@@ -152,6 +152,16 @@ void DoneUnitU_msg();
 // when the slot is not a sent slot of this buffer.
 bool TakeSentItem(TCGestMsg& receiver, UWord slotId, std::byte* item);
 
+// A receiving program's message hook: installs, as the application's message
+// hook, one that takes each item sent to `receiver` as its ItemSent arrives
+// and hands a copy (the receiver's item size) to `onItem`, then frees the
+// slot, so that an item is never only in a copy that a crash could lose. An
+// ItemSent of the receiver's channel whose slot holds no sent item goes to
+// `onStray` with the slot id, when given. Messages of other numbers or
+// channels stay unhandled.
+void ReceiveSentItems(TCGestMsg& receiver, std::function<void(const std::byte* item)> onItem,
+                      std::function<void(UWord slotId)> onStray = {});
+
 // For a receiver that stops: takes every item still marked sent, in slot
 // order, whether or not its ItemSent arrived (it may wait unread in the queue,
 // or its sender died before posting it), handing a copy of each to `take`.

@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-namespace bench {
+namespace tavimo::test {
 
 class WestonProtocolLog {
 public:
@@ -31,4 +31,4 @@ private:
     std::map<std::string, Client> clients_; // by the client's address in the log
 };
 
-} // namespace bench
+} // namespace tavimo::test

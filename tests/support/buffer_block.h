@@ -10,7 +10,7 @@
 #include <memory>
 #include <sched.h>
 
-namespace tavimo::testing {
+namespace tavimo::test {
 
 class Block {
 public:
@@ -68,4 +68,4 @@ inline std::size_t SharedBlockSize(std::size_t count, std::size_t itemSize) {
     return count * itemSize + 8819;
 }
 
-} // namespace tavimo::testing
+} // namespace tavimo::test

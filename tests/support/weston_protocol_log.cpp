@@ -1,8 +1,8 @@
-#include "weston_protocol_log.h"
+#include "support/weston_protocol_log.h"
 
 #include <string_view>
 
-namespace bench {
+namespace tavimo::test {
 namespace {
 
 // The object named `prefix...@N` in `text` (for instance "xdg_surface@7" in
@@ -84,4 +84,4 @@ bool WestonProtocolLog::Feed(const std::string& line) {
     return false;
 }
 
-} // namespace bench
+} // namespace tavimo::test

@@ -1,0 +1,22 @@
+#pragma once
+// Starts the framework's units in their order by explicit calls: U_BUFFER,
+// U_TaskL, U_msg and, for a program that sends error records, the error
+// channel. The program, the error monitor, the benchmarks and the tests start
+// the framework through here, so the order is written once.
+
+namespace tavimo {
+
+enum class ErrorChannelUse {
+    Send, // the error channel is opened as a sender (every program of the framework)
+    None, // no channel: the monitor receives records, it does not send them
+};
+
+// Runs each unit's start-up once, in unit order. An error thrown here ends
+// the caller's start-up.
+void StartFramework(ErrorChannelUse channel);
+
+// The units' finishing steps, in reverse order (U_msg releases the name
+// server; the others have none).
+void FinishFramework();
+
+} // namespace tavimo
