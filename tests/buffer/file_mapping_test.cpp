@@ -1,7 +1,7 @@
 #include "platform/filemap/file_mapping.h"
 #include "platform/threadmsg/runtime_lock.h"
-#include "tests/support/child_process.h"
-#include "tests/support/other_user.h"
+#include "support/child_process.h"
+#include "support/other_user.h"
 
 #include <gtest/gtest.h>
 
@@ -175,13 +175,13 @@ private:
 // the user reads /dev/shm through while another one holds the lock, and still
 // removes an object of its own that nobody holds.
 TEST(FileMapping, ObjectsOfAnotherUserUnderOurPrefixAreNotScannedUnderTheLock) {
-    if (!testing::CanActAsOtherUser()) {
-        GTEST_SKIP() << testing::NeedsRootToSwitchUser;
+    if (!test::CanActAsOtherUser()) {
+        GTEST_SKIP() << test::NeedsRootToSwitchUser;
     }
     const std::string stem =
         "tavimo." + std::to_string(::geteuid()) + ".n." + UniqueName("planted");
     constexpr int Planted = 200;
-    ASSERT_EQ(testing::RunAsOtherUser([&] {
+    ASSERT_EQ(test::RunAsOtherUser([&] {
                   for (int i = 0; i < Planted; ++i) {
                       const std::string name = "/" + stem + "-" + std::to_string(i);
                       const int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
@@ -203,7 +203,7 @@ TEST(FileMapping, ObjectsOfAnotherUserUnderOurPrefixAreNotScannedUnderTheLock) {
     // Started before the lock is taken here, so it holds no copy of it.
     int go[2];
     ASSERT_EQ(pipe(go), 0);
-    const pid_t maker = testing::StartChild([&] {
+    const pid_t maker = test::StartChild([&] {
         close(go[1]);
         char byte = 0;
         if (read(go[0], &byte, 1) != 1) {
@@ -224,7 +224,7 @@ TEST(FileMapping, ObjectsOfAnotherUserUnderOurPrefixAreNotScannedUnderTheLock) {
         readWhileHeld = watch.WaitForFolderRead(30);
     }
     close(go[1]);
-    EXPECT_EQ(testing::WaitChild(maker), 0);
+    EXPECT_EQ(test::WaitChild(maker), 0);
     watch.Drain();
     EXPECT_TRUE(readWhileHeld) << "/dev/shm was not read while another process held the lock";
     for (int i = 0; i < Planted; ++i) {

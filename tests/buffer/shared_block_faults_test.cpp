@@ -6,7 +6,7 @@
 #include "framework/u_buffer/u_buffer.h"
 #include "platform/filemap/file_mapping.h"
 #include "platform/filemap/view_guard.h"
-#include "tests/support/child_process.h"
+#include "support/child_process.h"
 
 #include <gtest/gtest.h>
 
@@ -111,11 +111,10 @@ TEST_F(TruncatedBlock, TheReceiverReadsAndGoesOnWithACode) {
 // Blocks attached and dropped one after the other give their guard back: a
 // block attached after many others is still guarded when it is cut short.
 TEST(GuardedViews, AreGivenBackWhenTheirBufferIsDropped) {
-    const int code = testing::RunChild([] {
+    const int code = test::RunChild([] {
         const std::string name = "guards-given-back-" + std::to_string(::getpid());
         std::error_code ec;
-        FileMapping mapping =
-            CreateFileMapping(name, testing::SharedBlockSize(Slots, ItemBytes), ec);
+        FileMapping mapping = CreateFileMapping(name, test::SharedBlockSize(Slots, ItemBytes), ec);
         MappedView view = MapViewOfFile(mapping, 0, ec);
         if (ec || !view) {
             return 2;
@@ -149,7 +148,7 @@ TEST_P(SentSigbus, EndsTheProcessAndLeavesTheViewsAlone) {
     constexpr int Survived = 10;
     constexpr int SurvivedAndLost = 11;
     const Sender sender = GetParam();
-    const pid_t child = testing::StartChild([sender] {
+    const pid_t child = test::StartChild([sender] {
         const rlimit noCore{0, 0};
         ::setrlimit(RLIMIT_CORE, &noCore);
         const std::string name = "sent-sigbus-" + std::to_string(::getpid());

@@ -15,12 +15,12 @@
 namespace tavimo {
 namespace {
 
-using testing::CommandResult;
-using testing::JournalFields;
-using testing::JournalTest;
-using testing::NoJournalTest;
-using testing::RateLimitedJournalTest;
-using testing::RunCommand;
+using test::CommandResult;
+using test::JournalFields;
+using test::JournalTest;
+using test::NoJournalTest;
+using test::RateLimitedJournalTest;
+using test::RunCommand;
 
 // Newlines that would start fields of their own in a line-based protocol, a
 // control byte and a NUL, as a damaged or hostile log file may hold them.
@@ -123,7 +123,7 @@ TEST_F(RateLimitedJournalTest, ErrlogInAUnitSaysWhatTheRateLimitDropped) {
             out.write(reinterpret_cast<const char*>(&rec), sizeof rec);
         }
     }
-    testing::UnitCgroup unit;
+    test::UnitCgroup unit;
     if (!unit.Problem().empty()) {
         GTEST_SKIP() << unit.Problem();
     }

@@ -24,14 +24,14 @@
 namespace tavimo {
 namespace {
 
-using testing::Checks;
-using testing::JournalFields;
-using testing::JournalTest;
-using testing::NoJournalTest;
-using testing::PumpUntil;
-using testing::RateLimitedJournalTest;
-using testing::ReadToEnd;
-using testing::RunScenario;
+using test::Checks;
+using test::JournalFields;
+using test::JournalTest;
+using test::NoJournalTest;
+using test::PumpUntil;
+using test::RateLimitedJournalTest;
+using test::ReadToEnd;
+using test::RunScenario;
 
 // Windows-1252 "Änderung_", 9 bytes; the trace path takes it as far as it
 // goes (100 characters) and cuts the rest off.
@@ -303,7 +303,7 @@ TEST_F(JournalTest, TheUserUnitsMonitorReachesProgramsStartedLater) {
 // take).
 TEST_F(RateLimitedJournalTest, ErrmonInAUnitKeepsWhatTheJournalDropped) {
     constexpr int Records = 60;
-    testing::UnitCgroup unit;
+    test::UnitCgroup unit;
     if (!unit.Problem().empty()) {
         GTEST_SKIP() << unit.Problem();
     }
@@ -317,7 +317,7 @@ TEST_F(RateLimitedJournalTest, ErrmonInAUnitKeepsWhatTheJournalDropped) {
         const int err = open("errmon.err", O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int savedErr = dup(STDERR_FILENO);
         dup2(err, STDERR_FILENO);
-        const auto [monitor, output] = testing::StartErrMon(exe, {"--journal"});
+        const auto [monitor, output] = test::StartErrMon(exe, {"--journal"});
         dup2(savedErr, STDERR_FILENO);
         close(savedErr);
         close(err);
@@ -325,7 +325,7 @@ TEST_F(RateLimitedJournalTest, ErrmonInAUnitKeepsWhatTheJournalDropped) {
         c.Expect(ErrorChannelMsg->Linked, "the error channel did not link to the monitor");
         if (!ErrorChannelMsg->Linked) {
             close(output);
-            testing::KillChild(monitor);
+            test::KillChild(monitor);
             return;
         }
         TErrorRec rec{};
@@ -339,10 +339,10 @@ TEST_F(RateLimitedJournalTest, ErrmonInAUnitKeepsWhatTheJournalDropped) {
         bool complete = false;
         std::this_thread::sleep_for(std::chrono::seconds(1));
         kill(monitor, SIGTERM);
-        testing::ReadToEnd(output, 30, complete);
+        test::ReadToEnd(output, 30, complete);
         close(output);
-        const int status = testing::WaitChildFor(monitor, std::chrono::seconds(30));
-        const std::string said = testing::SlurpAndRemove("errmon.err");
+        const int status = test::WaitChildFor(monitor, std::chrono::seconds(30));
+        const std::string said = test::SlurpAndRemove("errmon.err");
         c.Expect(status == 0, "the monitor ended with " + std::to_string(status) + ":\n" + said);
         c.Expect(said.find("the journal did not store record") != std::string::npos,
                  "the monitor did not say what the journal dropped:\n" + said);
@@ -353,8 +353,8 @@ TEST_F(RateLimitedJournalTest, ErrmonInAUnitKeepsWhatTheJournalDropped) {
             ++inJournal;
             c.Expect(entry.at("_SYSTEMD_UNIT") == unit.Unit(), "an entry of another unit");
         }
-        const std::vector<std::string> inMonitorsLog = testing::LogTexts("tavimo-errmon.LOG");
-        for (const auto& texts : {inMonitorsLog, testing::LogTexts("SENDER.LOG")}) {
+        const std::vector<std::string> inMonitorsLog = test::LogTexts("tavimo-errmon.LOG");
+        for (const auto& texts : {inMonitorsLog, test::LogTexts("SENDER.LOG")}) {
             for (const std::string& text : texts) {
                 ++kept[text];
             }

@@ -103,4 +103,4 @@ protected:
     }
 };
 
-} // namespace tavimo::testing
+} // namespace tavimo::test

@@ -16,7 +16,7 @@
 #include <sys/statfs.h>
 #include <unistd.h>
 
-namespace tavimo::testing {
+namespace tavimo::test {
 
 class UnitCgroup {
 public:
@@ -91,4 +91,4 @@ private:
     std::string original_;
 };
 
-} // namespace tavimo::testing
+} // namespace tavimo::test

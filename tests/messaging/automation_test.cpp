@@ -194,14 +194,13 @@ TEST_F(NameServer, NameOfALiveProcessInAnotherPidNamespaceIsKept) {
     int release[2];
     ASSERT_EQ(pipe(ready), 0);
     ASSERT_EQ(pipe(release), 0);
-    const pid_t outer = testing::StartChild([&] {
+    const pid_t outer = test::StartChild([&] {
         close(ready[0]);
         close(release[1]);
         if (unshare(CLONE_NEWPID | CLONE_NEWNS) != 0) {
             return 2;
         }
-        const pid_t inner = fork();
-        if (inner == 0) {
+        const pid_t inner = test::StartChild([&] {
             // The first process of the new namespace, with a /proc of its own.
             std::int32_t handle = 0;
             if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
@@ -214,9 +213,9 @@ TEST_F(NameServer, NameOfALiveProcessInAnotherPidNamespaceIsKept) {
             (void)!write(ready[1], &handle, sizeof handle);
             char byte = 0;
             (void)!read(release[0], &byte, 1);
-            _exit(0);
-        }
-        return testing::WaitChild(inner);
+            return 0;
+        });
+        return test::WaitChild(inner);
     });
     close(ready[1]);
     close(release[0]);
@@ -229,7 +228,7 @@ TEST_F(NameServer, NameOfALiveProcessInAnotherPidNamespaceIsKept) {
         other = server.FNewFMapHandle("outside", 1);
     }
     close(release[1]);
-    EXPECT_EQ(testing::WaitChild(outer), 0);
+    EXPECT_EQ(test::WaitChild(outer), 0);
     ASSERT_TRUE(told && handle != 0) << "the contained process registered nothing";
     EXPECT_NE(other, handle);
     EXPECT_EQ(server.FReadFMapName(handle), "contained");

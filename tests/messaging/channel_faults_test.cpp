@@ -33,7 +33,6 @@ using test::RunScenario;
 using test::ScenarioDialogs;
 using test::TestMsg;
 
-
 // Reports a record routed to the error channel whose text is "seq <n>".
 void ReportNumbered(int n) {
     TErrorRec rec{};
@@ -263,7 +262,7 @@ TEST(ChannelFaults, ASecondReceiverOfAServedNameLeavesTheNameToTheFirst) {
         const pid_t first = StartLingeringReceiver("Held", 5, ready[1]);
         const std::int32_t handle = ReadHandle(ready[0]);
         c.Expect(handle != 0, "the first receiver laid out no block");
-        const int second = testing::RunChild([] {
+        const int second = test::RunChild([] {
             OpenApplicationQueue();
             TestMsg receiver(100);
             receiver.Name = "Held";
@@ -294,7 +293,7 @@ TEST(ChannelFaults, ASecondReceiverOfAServedNameLeavesTheNameToTheFirst) {
         bool handled = false;
         sender.PAppMessage(offer, handled);
         c.Expect(handled && sender.Linked, "no link to the first receiver any more");
-        testing::KillChild(first);
+        test::KillChild(first);
         close(ready[0]);
         close(ready[1]);
     }));

@@ -98,7 +98,7 @@ TEST_P(ErrMonOutputFails, SaysSoAndLosesNoRecord) {
         PInstallMsgHook();
         const int output = GetParam().open();
         const int err = open("errmon.err", O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const pid_t monitor = testing::StartChild([&] {
+        const pid_t monitor = test::StartChild([&] {
             dup2(output, STDOUT_FILENO);
             dup2(err, STDERR_FILENO);
             char name[] = "tavimo-errmon";
@@ -111,7 +111,7 @@ TEST_P(ErrMonOutputFails, SaysSoAndLosesNoRecord) {
         PumpUntil([] { return ErrorChannelMsg->Linked; });
         c.Expect(ErrorChannelMsg->Linked, "the error channel did not link to the monitor");
         if (!ErrorChannelMsg->Linked) {
-            testing::KillChild(monitor);
+            test::KillChild(monitor);
             return;
         }
         TErrorRec rec{};
@@ -122,14 +122,14 @@ TEST_P(ErrMonOutputFails, SaysSoAndLosesNoRecord) {
             ReportError(0, rec, 8, 2, "record " + std::to_string(i));
             PumpThreadMessages(0);
         }
-        const int status = testing::WaitChildFor(monitor, std::chrono::seconds(20));
+        const int status = test::WaitChildFor(monitor, std::chrono::seconds(20));
         const std::string said = ReadText("errmon.err");
         c.Expect(status == 1, "the monitor ended with " + std::to_string(status) + ":\n" + said);
         c.Expect(said.find("cannot write to standard output") != std::string::npos,
                  "the monitor did not say that its output failed:\n" + said);
         std::map<std::string, int> kept;
         for (const char* file : {"tavimo-errmon.LOG", "SENDER.LOG"}) {
-            for (const std::string& text : testing::LogTexts(file)) {
+            for (const std::string& text : test::LogTexts(file)) {
                 ++kept[text];
             }
         }
@@ -138,11 +138,11 @@ TEST_P(ErrMonOutputFails, SaysSoAndLosesNoRecord) {
             c.Expect(kept[text] == 1,
                      text + " was kept " + std::to_string(kept[text]) + " times:\n" + said);
         }
-        c.Expect(!testing::LogTexts("tavimo-errmon.LOG").empty(),
+        c.Expect(!test::LogTexts("tavimo-errmon.LOG").empty(),
                  "the monitor kept none of the records it had taken:\n" + said);
     });
     close(exe);
-    testing::ExpectScenario(result);
+    test::ExpectScenario(result);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace tavimo::testing {
+namespace tavimo::test {
 
 // The texts of the whole records of an error log file (none when it is missing).
 inline std::vector<std::string> LogTexts(const std::string& file) {
@@ -25,4 +25,4 @@ inline std::vector<std::string> LogTexts(const std::string& file) {
     return texts;
 }
 
-} // namespace tavimo::testing
+} // namespace tavimo::test

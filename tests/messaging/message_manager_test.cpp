@@ -35,7 +35,6 @@ using test::StartChild;
 using test::TestMsg;
 using test::WaitChild;
 
-
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});

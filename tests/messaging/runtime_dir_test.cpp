@@ -3,8 +3,8 @@
 // folder, whatever changed since they chose it.
 
 #include "platform/threadmsg/user_runtime_dir.h"
-#include "tests/support/other_user.h"
-#include "tests/support/temp_dir.h"
+#include "support/other_user.h"
+#include "support/temp_dir.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -30,13 +30,11 @@ public:
         if (pipe(report) != 0 || pipe(release) != 0) {
             return;
         }
-        pid_ = fork();
-        if (pid_ == 0) {
+        pid_ = test::StartChild([&] {
             close(report[0]);
             close(release[1]);
             std::string text = "cannot switch to the user";
-            if (setgroups(0, nullptr) == 0 && setresgid(uid, uid, uid) == 0 &&
-                setresuid(uid, uid, uid) == 0) {
+            if (test::SwitchToUser(uid, uid)) {
                 if (home.empty()) {
                     unsetenv("HOME");
                 } else {
@@ -51,8 +49,8 @@ public:
             char byte = 0;
             while (stay && read(release[0], &byte, 1) > 0) {
             }
-            _exit(0);
-        }
+            return 0;
+        });
         close(report[1]);
         close(release[0]);
         release_ = release[1];
@@ -126,14 +124,14 @@ class RuntimeFolderInTmp : public ::testing::TestWithParam<Planted> {};
 // A folder at /tmp/tavimo-<uid> is used only when it is the user's own and
 // closed to everybody else: reading and entering count, not only writing.
 TEST_P(RuntimeFolderInTmp, IsUsedOnlyWhenPrivateAndOwn) {
-    if (!testing::CanActAsOtherUser()) {
-        GTEST_SKIP() << testing::NeedsRootToSwitchUser;
+    if (!test::CanActAsOtherUser()) {
+        GTEST_SKIP() << test::NeedsRootToSwitchUser;
     }
     const uid_t user = GetParam().user;
     const UserPlaces places(user);
     ASSERT_EQ(mkdir(places.Shared().c_str(), 0700), 0);
     ASSERT_EQ(chmod(places.Shared().c_str(), GetParam().mode), 0);
-    const uid_t owner = GetParam().ours ? user : testing::OtherUid;
+    const uid_t owner = GetParam().ours ? user : test::OtherUid;
     ASSERT_EQ(chown(places.Shared().c_str(), owner, owner), 0);
 
     const UserProcess process(user, "", false);
@@ -159,8 +157,8 @@ INSTANTIATE_TEST_SUITE_P(Folders, RuntimeFolderInTmp,
 // that starts then still meets it in /tmp. Once nobody uses /tmp any more,
 // the session's folder is chosen.
 TEST(RuntimeFolder, ProgramsMeetInTmpWhenTheSessionFolderAppearsLater) {
-    if (!testing::CanActAsOtherUser()) {
-        GTEST_SKIP() << testing::NeedsRootToSwitchUser;
+    if (!test::CanActAsOtherUser()) {
+        GTEST_SKIP() << test::NeedsRootToSwitchUser;
     }
     const uid_t user = 47065;
     const UserPlaces places(user);
@@ -179,20 +177,20 @@ TEST(RuntimeFolder, ProgramsMeetInTmpWhenTheSessionFolderAppearsLater) {
 // Another user holds /tmp/tavimo-<uid> while a program starts (it goes to the
 // home) and then removes it: a program that starts then meets it in the home.
 TEST(RuntimeFolder, ProgramsMeetInTheHomeWhenASquatterLeavesTmp) {
-    if (!testing::CanActAsOtherUser()) {
-        GTEST_SKIP() << testing::NeedsRootToSwitchUser;
+    if (!test::CanActAsOtherUser()) {
+        GTEST_SKIP() << test::NeedsRootToSwitchUser;
     }
     const uid_t user = 47066;
     const UserPlaces places(user);
-    const testing::TempDir homeDir("tavimo-meet-home");
+    const test::TempDir homeDir("tavimo-meet-home");
     const std::string home = homeDir.Path().string();
     ASSERT_EQ(chown(home.c_str(), user, user), 0);
-    ASSERT_EQ(testing::RunAsOtherUser([&] { return mkdir(places.Shared().c_str(), 0700); }), 0);
+    ASSERT_EQ(test::RunAsOtherUser([&] { return mkdir(places.Shared().c_str(), 0700); }), 0);
 
     const UserProcess running(user, home, true);
     ASSERT_EQ(running.Dir().rfind(home + "/.cache/tavimo-run-", 0), 0u)
         << running.Dir() << running.Problem();
-    ASSERT_EQ(testing::RunAsOtherUser([&] { return rmdir(places.Shared().c_str()); }), 0);
+    ASSERT_EQ(test::RunAsOtherUser([&] { return rmdir(places.Shared().c_str()); }), 0);
     EXPECT_EQ(UserProcess(user, home, false).Dir(), running.Dir())
         << "a program that started later missed the running one";
 }

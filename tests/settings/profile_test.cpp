@@ -205,8 +205,8 @@ TEST_F(Profile, DanglingLinkIsWrittenThroughToItsTarget) {
 // must neither rewrite a file of ours nor create one where they chose, and a
 // read does not go through it either.
 TEST_F(Profile, AnotherUsersLinkInASharedStickyFolderIsNotFollowed) {
-    if (!testing::CanActAsOtherUser()) {
-        GTEST_SKIP() << testing::NeedsRootToSwitchUser;
+    if (!test::CanActAsOtherUser()) {
+        GTEST_SKIP() << test::NeedsRootToSwitchUser;
     }
     struct LinkCase {
         const char* what;
@@ -233,13 +233,13 @@ TEST_F(Profile, AnotherUsersLinkInASharedStickyFolderIsNotFollowed) {
         fs::remove(chosen);
         fs::create_directories(ConfigDir());
         fs::permissions(ConfigDir(), c.folderMode);
-        ASSERT_EQ(::chown(ConfigDir().c_str(), c.otherUserOwnsFolder ? testing::OtherUid : 0,
-                          c.otherUserOwnsFolder ? testing::OtherGid : 0),
+        ASSERT_EQ(::chown(ConfigDir().c_str(), c.otherUserOwnsFolder ? test::OtherUid : 0,
+                          c.otherUserOwnsFolder ? test::OtherGid : 0),
                   0);
         WriteFile(mine, "[Param]\nK=mine\n");
         const fs::path target = c.targetExists ? mine : chosen;
         if (c.otherUsersLink) {
-            ASSERT_EQ(testing::RunAsOtherUser([&] {
+            ASSERT_EQ(test::RunAsOtherUser([&] {
                           return ::symlink(target.c_str(), IniPath().c_str()) == 0 ? 0 : 1;
                       }),
                       0);

@@ -228,13 +228,13 @@ TEST_F(ErrorLogTest, AFileWithAnotherNameIsNotWrittenTo) {
 // A process that has written a log as one user and then forks a child that
 // changes its user: the child's own log is its own, and root's is not.
 TEST_F(ErrorLogTest, AChildThatChangedItsUserWritesItsOwnLogOnly) {
-    if (!testing::CanActAsOtherUser()) {
-        GTEST_SKIP() << testing::NeedsRootToSwitchUser;
+    if (!test::CanActAsOtherUser()) {
+        GTEST_SKIP() << test::NeedsRootToSwitchUser;
     }
     std::filesystem::permissions(dir_, std::filesystem::perms::all);
     ASSERT_TRUE(WriteErrorLog(Record("ROOT.EXE", 8, "as root")));
     std::filesystem::permissions("ROOT.LOG", std::filesystem::perms(0666));
-    const int code = testing::RunAsOtherUser([&] {
+    const int code = test::RunAsOtherUser([&] {
         const bool own = WriteErrorLog(Record("NOBODY.EXE", 8, "as nobody"));
         const bool roots = WriteErrorLog(Record("ROOT.EXE", 8, "into root's log"));
         return own && !roots ? 0 : own ? 1 : 2;
