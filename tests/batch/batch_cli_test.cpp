@@ -14,7 +14,7 @@
 
 namespace {
 
-using tavimo::testing::ProgramResult;
+using tavimo::test::ProgramResult;
 
 const std::string kFixtures = FIXTURES;
 
@@ -24,8 +24,8 @@ std::string ReadFile(const std::string& path) {
 }
 
 ProgramResult Convert(std::vector<std::string> args, const std::string& stdinPath = "/dev/null") {
-    return tavimo::testing::RunProgram(TAVIMO_CONVERT, std::move(args),
-                                       tavimo::testing::EnvironmentWithLocale("C"), stdinPath);
+    return tavimo::test::RunProgram(TAVIMO_CONVERT, std::move(args),
+                                    tavimo::test::EnvironmentWithLocale("C"), stdinPath);
 }
 
 // The number of lines of `text` that end with a line break.
@@ -44,7 +44,7 @@ protected:
         std::ofstream(path, std::ios::binary) << content;
         return path;
     }
-    tavimo::testing::TempDir dir_{"tavimo-batch"};
+    tavimo::test::TempDir dir_{"tavimo-batch"};
 };
 
 TEST(BatchCli, AGermanLedgerKeepsEveryRowAndGetsTheEuroColumn) {
@@ -159,10 +159,10 @@ TEST_F(BatchFiles, FailuresOfFilesAndColumnsAreErrorsNotSilence) {
     EXPECT_NE(noColumn.Err.find("no column 'eur'"), std::string::npos) << noColumn.Err;
     // An output that cannot be written: the run fails and says so.
     const ProgramResult full =
-        tavimo::testing::RunProgram("/bin/sh",
-                                    {"-c", std::string("exec '") + TAVIMO_CONVERT + "' --csv '" +
-                                               input + "' --column dm > /dev/full"},
-                                    tavimo::testing::EnvironmentWithLocale("C"));
+        tavimo::test::RunProgram("/bin/sh",
+                                 {"-c", std::string("exec '") + TAVIMO_CONVERT + "' --csv '" +
+                                            input + "' --column dm > /dev/full"},
+                                 tavimo::test::EnvironmentWithLocale("C"));
     EXPECT_EQ(full.Status, 3);
     EXPECT_NE(full.Err.find("cannot write the output"), std::string::npos) << full.Err;
     // Usage mistakes.

@@ -88,7 +88,7 @@ std::vector<Generated> GenerateCases() {
 
 TEST(Reference, EveryGeneratedCaseMatchesThePythonDecimalModel) {
     const std::vector<Generated> cases = GenerateCases();
-    testing::TempDir dir("tavimo-reference");
+    test::TempDir dir("tavimo-reference");
     {
         std::ofstream input(dir / "cases.txt");
         for (const Generated& c : cases) {

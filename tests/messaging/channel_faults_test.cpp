@@ -388,7 +388,7 @@ TEST(ChannelFaults, SendersLinkHoweverManySendersCameAndWentBefore) {
         constexpr int Senders = 205;
         int refused = 0;
         for (int k = 0; k < Senders; ++k) {
-            const int code = testing::RunChild([offer] {
+            const int code = test::RunChild([offer] {
                 TestMsg sender(100);
                 sender.POpen(0, 0, 1, 0, 1, "TST");
                 TMsg msg = offer;
@@ -415,7 +415,7 @@ TEST(ChannelFaults, ItemsOfSendersKilledBeforeAnnouncingThemReachTheMonitor) {
         // are killed before they announce it.
         constexpr int Doomed = 78;
         for (int k = 0; k < Doomed; ++k) {
-            const pid_t doomed = testing::StartChild([&] {
+            const pid_t doomed = test::StartChild([&] {
                 TCErrorMsg self(nullptr);
                 self.POpen(0, 0, 1, 0, 100, "U_ERROR");
                 TMsg msg = offer;
@@ -440,7 +440,7 @@ TEST(ChannelFaults, ItemsOfSendersKilledBeforeAnnouncingThemReachTheMonitor) {
             char got = 0;
             c.Expect(read(marked[0], &got, 1) == 1 && got == 'y',
                      "killed sender " + std::to_string(k) + " marked no item sent");
-            testing::KillChild(doomed);
+            test::KillChild(doomed);
         }
         close(marked[0]);
         close(marked[1]);
@@ -473,9 +473,9 @@ TEST(ChannelFaults, AMonitorWhoseBufferIsCutShortEndsWithAFailure) {
         // No record comes: the monitor must notice by itself, and end so that
         // a service manager starts a new one.
         bool complete = false;
-        testing::ReadToEnd(monitor.output, 20, complete);
+        test::ReadToEnd(monitor.output, 20, complete);
         close(monitor.output);
-        c.Expect(testing::WaitChildFor(monitor.pid, std::chrono::seconds(20)) == 1,
+        c.Expect(test::WaitChildFor(monitor.pid, std::chrono::seconds(20)) == 1,
                  "the monitor of a lost buffer did not end with status 1");
     });
 }

@@ -21,8 +21,8 @@ struct Result {
 // Runs tavimo-convert with `args` and LC_ALL=`locale`, other locale variables
 // removed from the environment.
 Result Convert(const std::string& locale, std::vector<std::string> args) {
-    const tavimo::testing::ProgramResult run = tavimo::testing::RunProgram(
-        TAVIMO_CONVERT, std::move(args), tavimo::testing::EnvironmentWithLocale(locale));
+    const tavimo::test::ProgramResult run = tavimo::test::RunProgram(
+        TAVIMO_CONVERT, std::move(args), tavimo::test::EnvironmentWithLocale(locale));
     if (run.Status < 0) {
         ADD_FAILURE() << run.Err;
     }

@@ -14,7 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace tavimo::testing {
+namespace tavimo::test {
 
 struct ProgramResult {
     int Status = -1; // the exit status, or 128 + the signal that ended it; -1 when not started
@@ -106,4 +106,4 @@ inline ProgramResult RunProgram(const std::string& program, std::vector<std::str
     return result;
 }
 
-} // namespace tavimo::testing
+} // namespace tavimo::test
