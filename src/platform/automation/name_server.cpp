@@ -106,7 +106,7 @@ void EncodeOwner(unsigned char* bytes, const Owner& owner) {
 // Process ids and /proc tell about processes of one namespace only.
 std::uint32_t OwnPidNamespace() {
     struct stat st {};
-    if (stat("/proc/self/ns/pid", &st) != 0) {
+    if (posix::Sys(::stat, "/proc/self/ns/pid", &st) != 0) {
         return 0;
     }
     return static_cast<std::uint32_t>(st.st_ino);
@@ -117,8 +117,8 @@ std::uint32_t OwnPidNamespace() {
 void ReadAt(int fd, unsigned char* bytes, std::size_t size, off_t at, const std::string& path) {
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t n = posix::RetryOnEintr(
-            [&] { return pread(fd, bytes + done, size - done, at + static_cast<off_t>(done)); });
+        const ssize_t n =
+            posix::Sys(::pread, fd, bytes + done, size - done, at + static_cast<off_t>(done));
         if (n < 0) {
             throw EOleError("TPalixond: cannot read " + path + ": " + std::strerror(errno));
         }
@@ -140,14 +140,14 @@ void WriteWhole(int fd, const unsigned char* bytes, std::size_t size, off_t at) 
 
 posix::Fd OpenTableFile(const std::string& path, bool write) {
     const int flags = (write ? O_RDWR | O_CREAT : O_RDONLY) | O_CLOEXEC | O_NOFOLLOW;
-    return posix::Fd(posix::RetryOnEintr([&] { return open(path.c_str(), flags, 0600); }));
+    return posix::Fd(posix::Sys(::open, path.c_str(), flags, 0600));
 }
 
 // The size of the table file `path` open on `fd`; refuses anything that no
 // name server wrote (not a regular file, or larger than a full table).
 off_t CheckedSize(int fd, const std::string& path, off_t limit) {
     struct stat st {};
-    if (fstat(fd, &st) != 0) {
+    if (posix::Sys(::fstat, fd, &st) != 0) {
         throw EOleError("TPalixond: cannot examine " + path + ": " + std::strerror(errno));
     }
     if (!S_ISREG(st.st_mode)) {

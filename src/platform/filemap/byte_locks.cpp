@@ -1,6 +1,7 @@
 #include "platform/filemap/byte_locks.h"
 
-#include <cerrno>
+#include "platform/os/posix_io.h"
+
 #include <fcntl.h>
 
 namespace tavimo {
@@ -12,11 +13,7 @@ bool SetLock(int fd, short type, std::int64_t at) noexcept {
     lock.l_whence = SEEK_SET;
     lock.l_start = static_cast<off_t>(at);
     lock.l_len = 1;
-    int rc = 0;
-    do {
-        rc = ::fcntl(fd, F_OFD_SETLK, &lock);
-    } while (rc != 0 && errno == EINTR);
-    return rc == 0;
+    return posix::Sys(::fcntl, fd, F_OFD_SETLK, &lock) == 0;
 }
 
 } // namespace
@@ -37,11 +34,7 @@ bool ByteLockedByOther(int fd, std::int64_t at) noexcept {
     lock.l_whence = SEEK_SET;
     lock.l_start = static_cast<off_t>(at);
     lock.l_len = 1;
-    int rc = 0;
-    do {
-        rc = ::fcntl(fd, F_OFD_GETLK, &lock);
-    } while (rc != 0 && errno == EINTR);
-    return rc != 0 || lock.l_type != F_UNLCK;
+    return posix::Sys(::fcntl, fd, F_OFD_GETLK, &lock) != 0 || lock.l_type != F_UNLCK;
 }
 
 } // namespace tavimo

@@ -50,8 +50,9 @@ constexpr const char* kShmFolder = "/dev/shm";
 void RemoveIfSameObject(const std::string& systemName, const struct stat& st) {
     struct stat now {};
     const std::string path = kShmFolder + systemName;
-    if (::lstat(path.c_str(), &now) == 0 && now.st_ino == st.st_ino && now.st_dev == st.st_dev) {
-        ::shm_unlink(systemName.c_str());
+    if (posix::Sys(::lstat, path.c_str(), &now) == 0 && now.st_ino == st.st_ino &&
+        now.st_dev == st.st_dev) {
+        posix::Sys(::shm_unlink, systemName.c_str());
     }
 }
 
@@ -62,23 +63,23 @@ void RemoveIfSameObject(const std::string& systemName, const struct stat& st) {
 // is told by its owner and type, from the directory alone.
 std::vector<std::string> OwnMappingNames() {
     std::vector<std::string> names;
-    DIR* folder = ::opendir(kShmFolder);
+    DIR* folder = posix::Sys(::opendir, kShmFolder);
     if (folder == nullptr) {
         return names;
     }
     const uid_t self = ::geteuid();
     const std::string prefix = "tavimo." + std::to_string(self) + ".";
-    while (const dirent* entry = ::readdir(folder)) {
+    while (const dirent* entry = posix::Sys(::readdir, folder)) {
         if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) != 0) {
             continue;
         }
         struct stat st {};
-        if (::fstatat(::dirfd(folder), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        if (posix::Sys(::fstatat, ::dirfd(folder), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
             st.st_uid == self && S_ISREG(st.st_mode)) {
             names.push_back(std::string("/") + entry->d_name);
         }
     }
-    ::closedir(folder);
+    posix::Sys(::closedir, folder);
     return names;
 }
 
@@ -91,9 +92,10 @@ std::vector<std::string> OwnMappingNames() {
 // stand for another object by now.
 void RemoveAbandonedMappings(const std::vector<std::string>& names) {
     for (const std::string& systemName : names) {
-        const posix::Fd fd(::shm_open(systemName.c_str(), O_RDWR, 0));
+        const posix::Fd fd(posix::Sys(::shm_open, systemName.c_str(), O_RDWR, 0));
         struct stat st {};
-        if (fd && ::fstat(fd.Get(), &st) == 0 && st.st_uid == ::geteuid() && S_ISREG(st.st_mode) &&
+        if (fd && posix::Sys(::fstat, fd.Get(), &st) == 0 && st.st_uid == ::geteuid() &&
+            S_ISREG(st.st_mode) &&
             posix::LockWithin(fd.Get(), posix::LockMode::Exclusive, std::chrono::milliseconds(0)) ==
                 posix::LockResult::Locked) {
             RemoveIfSameObject(systemName, st);
@@ -146,19 +148,17 @@ FileMapping::~FileMapping() {
 }
 
 void FileMapping::Close() noexcept {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
+    // The descriptor is closed by its owner type, the one place that closes.
+    posix::Fd(std::exchange(fd_, -1)).Close();
     if (unlinkOnClose_) {
-        ::shm_unlink(systemName_.c_str());
+        posix::Sys(::shm_unlink, systemName_.c_str());
         unlinkOnClose_ = false;
     }
 }
 
 std::size_t FileMapping::Size() const {
     struct stat st {};
-    if (fd_ < 0 || ::fstat(fd_, &st) != 0 || st.st_size < 0) {
+    if (fd_ < 0 || posix::Sys(::fstat, fd_, &st) != 0 || st.st_size < 0) {
         return 0;
     }
     return static_cast<std::size_t>(st.st_size);
@@ -182,16 +182,17 @@ FileMapping CreateFileMapping(std::string_view name, std::size_t size, std::erro
     // Create, or open what another process created; retry when the object is
     // unlinked between the two attempts.
     for (int attempt = 0; attempt < 8 && mapping.fd_ < 0; ++attempt) {
-        int fd = ::shm_open(sysName, O_RDWR | O_CREAT | O_EXCL, S_IRUSR | S_IWUSR);
-        if (fd >= 0) {
+        posix::Fd made(
+            posix::Sys(::shm_open, sysName, O_RDWR | O_CREAT | O_EXCL, S_IRUSR | S_IWUSR));
+        if (made) {
             // The umask must not take the owner's own access away.
-            if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0) {
+            if (posix::Sys(::fchmod, made.Get(), S_IRUSR | S_IWUSR) != 0) {
                 ec = LastError();
-                ::close(fd);
-                ::shm_unlink(sysName);
+                made.Close();
+                posix::Sys(::shm_unlink, sysName);
                 return FileMapping{};
             }
-            mapping.fd_ = fd;
+            mapping.fd_ = made.Release();
             mapping.alreadyExisted_ = false;
             mapping.unlinkOnClose_ = true;
             break;
@@ -200,7 +201,7 @@ FileMapping CreateFileMapping(std::string_view name, std::size_t size, std::erro
             ec = LastError();
             return FileMapping{};
         }
-        fd = ::shm_open(sysName, O_RDWR, 0);
+        const int fd = posix::Sys(::shm_open, sysName, O_RDWR, 0);
         if (fd >= 0) {
             mapping.fd_ = fd;
             mapping.alreadyExisted_ = true;
@@ -214,7 +215,7 @@ FileMapping CreateFileMapping(std::string_view name, std::size_t size, std::erro
         return FileMapping{};
     }
     struct stat st {};
-    if (::fstat(mapping.fd_, &st) != 0) {
+    if (posix::Sys(::fstat, mapping.fd_, &st) != 0) {
         ec = LastError();
         return FileMapping{};
     }
@@ -251,7 +252,8 @@ FileMapping CreateOwnFileMapping(std::string_view name, std::size_t size, std::e
     // one serves as well.
     for (int attempt = 0; attempt < 8 && ec == std::errc::permission_denied; ++attempt) {
         std::uint64_t random = 0;
-        if (::getrandom(&random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+        if (posix::Sys(::getrandom, &random, sizeof random, 0) !=
+            static_cast<ssize_t>(sizeof random)) {
             ec = LastError();
             return FileMapping{};
         }
@@ -267,13 +269,14 @@ FileMapping OpenFileMapping(std::string_view name, std::error_code& ec) {
     FileMapping mapping;
     mapping.name_ = std::string(name);
     mapping.systemName_ = SystemMappingName(name);
-    posix::Fd fd(::shm_open(mapping.systemName_.c_str(), O_RDWR, 0));
+    posix::Fd fd(posix::Sys(::shm_open, mapping.systemName_.c_str(), O_RDWR, 0));
     if (!fd) {
         ec = LastError();
         return FileMapping{};
     }
     struct stat st {};
-    if (::fstat(fd.Get(), &st) != 0 || st.st_uid != ::geteuid() || !S_ISREG(st.st_mode)) {
+    if (posix::Sys(::fstat, fd.Get(), &st) != 0 || st.st_uid != ::geteuid() ||
+        !S_ISREG(st.st_mode)) {
         ec = std::make_error_code(std::errc::permission_denied);
         return FileMapping{};
     }
@@ -311,7 +314,7 @@ MappedView::~MappedView() {
 
 void MappedView::Unmap() noexcept {
     if (data_ != nullptr) {
-        ::munmap(data_, size_);
+        posix::Sys(::munmap, data_, size_);
         data_ = nullptr;
         size_ = 0;
     }
@@ -331,7 +334,8 @@ MappedView MapViewOfFile(const FileMapping& mapping, std::size_t size, std::erro
         ec = std::make_error_code(std::errc::invalid_argument);
         return MappedView{};
     }
-    void* data = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, mapping.Descriptor(), 0);
+    void* data = posix::Sys(::mmap, nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED,
+                            mapping.Descriptor(), 0);
     if (data == MAP_FAILED) {
         ec = LastError();
         return MappedView{};
@@ -344,7 +348,7 @@ MappedView MapViewOfFile(const FileMapping& mapping, std::size_t size, std::erro
 
 bool RemoveFileMapping(std::string_view name) noexcept {
     try {
-        return ::shm_unlink(SystemMappingName(name).c_str()) == 0;
+        return posix::Sys(::shm_unlink, SystemMappingName(name).c_str()) == 0;
     } catch (...) {
         return false;
     }

@@ -1,5 +1,7 @@
 #include "platform/filemap/view_guard.h"
 
+#include "platform/os/posix_io.h"
+
 #include <array>
 #include <atomic>
 #include <csignal>
@@ -68,8 +70,9 @@ void OnSigbus(int sig, siginfo_t* info, void* context) {
             continue;
         }
         // mmap is async-signal-safe; MAP_FIXED swaps the pages in one step.
-        void* replaced = ::mmap(reinterpret_cast<void*>(base), size, PROT_READ | PROT_WRITE,
-                                MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+        void* replaced =
+            posix::Sys(::mmap, reinterpret_cast<void*>(base), size, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
         if (replaced != MAP_FAILED) {
             g.lost.store(true, std::memory_order_release);
             return;
@@ -84,7 +87,7 @@ void Install() {
     action.sa_sigaction = OnSigbus;
     action.sa_flags = SA_SIGINFO | SA_NODEFER;
     sigemptyset(&action.sa_mask);
-    ::sigaction(SIGBUS, &action, &previous);
+    posix::Sys(::sigaction, SIGBUS, &action, &previous);
 }
 
 } // namespace

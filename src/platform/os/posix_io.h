@@ -1,6 +1,7 @@
 #pragma once
-// Small helpers for POSIX file work: an owner for a file descriptor, the retry
-// of calls that a signal interrupted (EINTR), whole reads and writes, and an
+// The one door of the platform layer to the system calls: Sys, which calls
+// one again while a signal interrupts it (EINTR); an owner for a file
+// descriptor, the only place that closes one; whole reads and writes; and an
 // advisory lock (flock) that is waited for a bounded time only, so that a
 // process of another user that holds the lock can never make us hang.
 //
@@ -12,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <type_traits>
 
 namespace tavimo::posix {
 
@@ -47,6 +49,46 @@ template <class Call> auto RetryOnEintr(Call&& call) -> decltype(call()) {
             return result;
         }
     }
+}
+
+namespace detail {
+
+// True for a function of fixed parameters (not open, fcntl, ioctl, whose
+// last parameters are variadic).
+template <class F> inline constexpr bool FixedParameters = false;
+template <class R, class... P, bool N>
+inline constexpr bool FixedParameters<R (*)(P...) noexcept(N)> = true;
+
+template <class Call> auto AgainWhileInterrupted(Call call) {
+    if constexpr (std::is_integral_v<decltype(call())>) {
+        return RetryOnEintr(call);
+    } else {
+        return call(); // a call that answers a pointer (mmap, opendir) is never interrupted
+    }
+}
+
+} // namespace detail
+
+// Calls the system call `call` with `args`, written Sys(::open, path, flags):
+// again for as long as it answers -1 with errno EINTR, and gives its last
+// answer. The arguments take the call's own parameter types at the call, as
+// in a direct call. Closing a descriptor is Fd's alone: a close is never
+// retried.
+template <class R, class... P, bool N>
+R Sys(R (*call)(P...) noexcept(N), std::type_identity_t<P>... args) {
+    return detail::AgainWhileInterrupted([&] { return call(args...); });
+}
+template <class Call, class... Args>
+requires(!detail::FixedParameters<Call>) auto Sys(Call call, Args... args) {
+    return detail::AgainWhileInterrupted([&] { return call(args...); });
+}
+
+// Calls `call` once, also when a signal interrupts it: for a wait that a
+// signal is meant to end (a loop that stops on SIGTERM), where EINTR is the
+// answer.
+template <class R, class... P, bool N>
+R SysOnce(R (*call)(P...) noexcept(N), std::type_identity_t<P>... args) {
+    return call(args...);
 }
 
 // Reads until `size` bytes are in or the file ends. The number of bytes read

@@ -42,9 +42,8 @@ AppendResult AppendRecord(const std::string& path, const void* record, std::size
     // a link that someone else put at the name must not lead our record into
     // a file of ours elsewhere. O_NONBLOCK: a FIFO at the name must not block
     // the open (it is refused below).
-    posix::Fd fd(posix::RetryOnEintr([&] {
-        return ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-    }));
+    posix::Fd fd(posix::Sys(::open, path.c_str(),
+                            O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
     if (!fd) {
         return AppendResult::CannotOpen;
     }
@@ -66,8 +65,8 @@ AppendResult AppendRecord(const std::string& path, const void* record, std::size
     // in the size page by page, so an unlocked size could take a write in
     // progress for a damaged tail).
     struct stat st {};
-    if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != OwnUserId() ||
-        st.st_nlink != 1) {
+    if (posix::Sys(::fstat, fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != OwnUserId() || st.st_nlink != 1) {
         return AppendResult::CannotOpen;
     }
     const off_t end = st.st_size;

@@ -1,5 +1,7 @@
 #include "platform/profile/link_chain.h"
 
+#include "platform/os/posix_io.h"
+
 #include <cerrno>
 #include <sys/stat.h>
 #include <system_error>
@@ -21,7 +23,7 @@ bool MayFollow(const struct stat& link, const fs::path& folder) {
         return true;
     }
     struct stat dir {};
-    if (::stat(folder.c_str(), &dir) != 0) {
+    if (posix::Sys(::stat, folder.c_str(), &dir) != 0) {
         return false;
     }
     const bool shared = (dir.st_mode & S_ISVTX) != 0 && (dir.st_mode & S_IWOTH) != 0;
@@ -34,7 +36,7 @@ LinkChain FollowLinks(fs::path path) {
     LinkChain chain;
     for (int hops = 0; hops < MaxLinkHops; ++hops) {
         struct stat st {};
-        const bool found = ::lstat(path.c_str(), &st) == 0;
+        const bool found = posix::Sys(::lstat, path.c_str(), &st) == 0;
         if (!found && errno != ENOENT) {
             return chain; // cannot be looked at
         }

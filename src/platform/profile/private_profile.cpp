@@ -33,7 +33,7 @@ bool ReadWhole(int fd, const struct stat& st, std::string& out) {
 
 bool IsDirectory(const fs::path& p) {
     struct stat st {};
-    return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return posix::Sys(::stat, p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // Creates the missing directories of `dir`, each with mode 0700 as the XDG
@@ -45,7 +45,8 @@ bool MakeDirectories(const fs::path& dir) {
         if (IsDirectory(prefix)) {
             continue;
         }
-        if (::mkdir(prefix.c_str(), 0700) != 0 && !(errno == EEXIST && IsDirectory(prefix))) {
+        if (posix::Sys(::mkdir, prefix.c_str(), 0700) != 0 &&
+            !(errno == EEXIST && IsDirectory(prefix))) {
             return false;
         }
     }
@@ -75,14 +76,12 @@ bool ReadProfileText(const fs::path& path, std::string& text, bool& exists) {
     if (chain.outcome != LinkChain::Outcome::Resolved) {
         return false;
     }
-    Fd fd(posix::RetryOnEintr([&] {
-        return ::open(chain.file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
-    }));
+    Fd fd(posix::Sys(::open, chain.file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
     if (!fd) {
         return errno == ENOENT;
     }
     struct stat st {};
-    if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (posix::Sys(::fstat, fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
         return false;
     }
     exists = true;
@@ -102,7 +101,7 @@ bool ReplaceKeys(const fs::path& target, std::string_view section,
     if (createDirectory ? !MakeDirectories(dir) : !IsDirectory(dir)) {
         return false;
     }
-    Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Fd dirFd(posix::Sys(::open, dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dirFd) {
         return false;
     }
@@ -123,14 +122,12 @@ bool ReplaceKeys(const fs::path& target, std::string_view section,
     {
         // The links were followed and checked before: a link that has
         // taken the name since is not followed.
-        Fd in(posix::RetryOnEintr([&] {
-            return ::openat(dirFd.Get(), name.c_str(),
-                            O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
-        }));
+        Fd in(posix::Sys(::openat, dirFd.Get(), name.c_str(),
+                         O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
         if (in) {
             // A file we cannot read must not be replaced by one that lacks
             // its other sections.
-            if (::fstat(in.Get(), &oldStat) != 0 || !S_ISREG(oldStat.st_mode) ||
+            if (posix::Sys(::fstat, in.Get(), &oldStat) != 0 || !S_ISREG(oldStat.st_mode) ||
                 !ReadWhole(in.Get(), oldStat, text)) {
                 return false;
             }
@@ -146,29 +143,26 @@ bool ReplaceKeys(const fs::path& target, std::string_view section,
     // One fixed temporary name per file: under the lock nobody else is using
     // it, so a leftover from a writer that was killed is simply replaced.
     const std::string tmpName = "." + name + ".tmp";
-    if (::unlinkat(dirFd.Get(), tmpName.c_str(), 0) != 0 && errno != ENOENT) {
+    if (posix::Sys(::unlinkat, dirFd.Get(), tmpName.c_str(), 0) != 0 && errno != ENOENT) {
         return false;
     }
-    Fd out(posix::RetryOnEintr([&] {
-        return ::openat(dirFd.Get(), tmpName.c_str(),
-                        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                        existed ? 0600 : 0666);
-    }));
+    Fd out(posix::Sys(::openat, dirFd.Get(), tmpName.c_str(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, existed ? 0600 : 0666));
     if (!out) {
         return false;
     }
-    const bool written = posix::WriteFull(out.Get(), text) &&
-                         (!existed || ::fchmod(out.Get(), oldStat.st_mode & 07777) == 0) &&
-                         posix::RetryOnEintr([&] { return ::fsync(out.Get()); }) == 0 &&
-                         out.Close() &&
-                         ::renameat(dirFd.Get(), tmpName.c_str(), dirFd.Get(), name.c_str()) == 0;
+    const bool written =
+        posix::WriteFull(out.Get(), text) &&
+        (!existed || posix::Sys(::fchmod, out.Get(), oldStat.st_mode & 07777) == 0) &&
+        posix::Sys(::fsync, out.Get()) == 0 && out.Close() &&
+        posix::Sys(::renameat, dirFd.Get(), tmpName.c_str(), dirFd.Get(), name.c_str()) == 0;
     if (!written) {
         out.Close();
-        ::unlinkat(dirFd.Get(), tmpName.c_str(), 0);
+        posix::Sys(::unlinkat, dirFd.Get(), tmpName.c_str(), 0);
         return false;
     }
     // Makes the rename itself durable; the file is complete either way.
-    ::fsync(dirFd.Get());
+    posix::Sys(::fsync, dirFd.Get());
     return true;
 }
 

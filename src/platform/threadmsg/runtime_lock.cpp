@@ -18,8 +18,7 @@ RuntimeLock::RuntimeLock(std::chrono::milliseconds wait) {
         return;
     }
     const std::string path = dir + "/lock";
-    posix::Fd fd(posix::RetryOnEintr(
-        [&] { return open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600); }));
+    posix::Fd fd(posix::Sys(::open, path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!fd) {
         problem_ = "cannot open " + path + ": " + std::strerror(errno);
         return;

@@ -40,9 +40,8 @@ public:
     Queue(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
     ~Queue() {
         if (!abandoned_) {
-            unlink(path_.c_str());
+            posix::Sys(::unlink, path_.c_str());
         }
-        close(fd_);
     }
     // In a child made by fork: the queue is the parent's, so the child only
     // closes its copy of the descriptor and leaves the FIFO in place.
@@ -50,7 +49,7 @@ public:
     Queue(const Queue&) = delete;
     Queue& operator=(const Queue&) = delete;
 
-    int Fd() const { return fd_; }
+    int Fd() const { return fd_.Get(); }
 
     // Reads what waits, without blocking and at most `limit` records; calls
     // `take` for each whole record. The carry is settled before any record is
@@ -65,7 +64,7 @@ public:
                 static_cast<std::size_t>(std::min(limit - count, kMessagesPerTurn));
             // Never more than `limit` whole records with the carry.
             const std::size_t room = records * sizeof(TMsg) - carried_;
-            const ssize_t n = read(fd_, buf + carried_, room);
+            const ssize_t n = posix::Sys(::read, fd_.Get(), buf + carried_, room);
             if (n <= 0) {
                 return count;
             }
@@ -89,7 +88,7 @@ public:
     }
 
 private:
-    int fd_;
+    posix::Fd fd_;
     std::string path_;
     unsigned char carry_[sizeof(TMsg)] = {};
     std::size_t carried_ = 0;
@@ -123,15 +122,15 @@ void NoAction(int) {}
 void KeepPostersAliveOnSigpipe() {
     static const bool installed = [] {
         struct sigaction current {};
-        if (sigaction(SIGPIPE, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO) != 0 ||
-            current.sa_handler != SIG_DFL) {
+        if (posix::Sys(::sigaction, SIGPIPE, nullptr, &current) != 0 ||
+            (current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) {
             return false;
         }
         struct sigaction action {};
         action.sa_handler = NoAction;
         action.sa_flags = SA_RESTART;
         sigemptyset(&action.sa_mask);
-        return sigaction(SIGPIPE, &action, nullptr) == 0;
+        return posix::Sys(::sigaction, SIGPIPE, &action, nullptr) == 0;
     }();
     (void)installed;
 }
@@ -139,7 +138,7 @@ void KeepPostersAliveOnSigpipe() {
 enum class Written { Ok, Full, Gone };
 
 Written WriteRecord(int fd, const TMsg& msg) {
-    const ssize_t written = posix::RetryOnEintr([&] { return write(fd, &msg, sizeof msg); });
+    const ssize_t written = posix::Sys(::write, fd, &msg, sizeof msg);
     if (written == static_cast<ssize_t>(sizeof msg)) {
         return Written::Ok;
     }
@@ -155,22 +154,12 @@ Written WriteRecord(int fd, const TMsg& msg) {
 // privilege-dropping child does, must pass the permission check itself.
 struct WriteEnd {
     ThreadId thread;
-    int fd;
+    posix::Fd fd;
 };
 constexpr std::size_t kMaxWriteEnds = 32;
 
-// Closes the write ends when their thread ends.
-struct WriteEnds : std::vector<WriteEnd> {
-    WriteEnds() = default;
-    WriteEnds(const WriteEnds&) = delete;
-    WriteEnds& operator=(const WriteEnds&) = delete;
-    ~WriteEnds() {
-        for (const WriteEnd& end : *this) {
-            close(end.fd);
-        }
-    }
-};
-thread_local WriteEnds t_writeEnds;
+// The write ends close when their thread ends.
+thread_local std::vector<WriteEnd> t_writeEnds;
 
 // The runtime directory, found once per thread and user.
 thread_local std::string t_dir;
@@ -186,7 +175,6 @@ const std::string& RuntimeDir() {
 }
 
 void ForgetWriteEnd(std::size_t index) {
-    close(t_writeEnds[index].fd);
     t_writeEnds.erase(t_writeEnds.begin() + static_cast<long>(index));
 }
 
@@ -195,26 +183,26 @@ void ForgetWriteEnd(std::size_t index) {
 // process was killed). Only under the runtime lock is that certain: a queue
 // is made (created and opened) under it too.
 bool AbandonedQueue(const std::string& path) {
-    const posix::Fd fd(open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    const posix::Fd fd(posix::Sys(::open, path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
     return !fd && errno == ENXIO;
 }
 
 // Removes the queues of threads that have gone, in the locked directory `dir`.
 void RemoveAbandonedQueues(const std::string& dir) {
-    DIR* entries = opendir(dir.c_str());
+    DIR* entries = posix::Sys(::opendir, dir.c_str());
     if (entries == nullptr) {
         return;
     }
-    while (const dirent* entry = readdir(entries)) {
+    while (const dirent* entry = posix::Sys(::readdir, entries)) {
         if (std::strncmp(entry->d_name, "tq-", 3) != 0) {
             continue;
         }
         const std::string path = dir + "/" + entry->d_name;
         if (AbandonedQueue(path)) {
-            unlink(path.c_str());
+            posix::Sys(::unlink, path.c_str());
         }
     }
-    closedir(entries);
+    posix::Sys(::closedir, entries);
 }
 
 int OpenWriteEnd(ThreadId thread) {
@@ -225,7 +213,7 @@ int OpenWriteEnd(ThreadId thread) {
     // O_NONBLOCK: the open fails at once (ENXIO) when nobody reads the FIFO,
     // and a write fails whole (EAGAIN) when the pipe has no room for it.
     const std::string path = QueuePath(dir, thread);
-    posix::Fd fd(open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    posix::Fd fd(posix::Sys(::open, path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
     if (!fd && errno == ENXIO) {
         // Nobody reads it: a queue being made this instant, or one that its
         // thread left behind, which the first poster to meet it removes. A
@@ -234,15 +222,16 @@ int OpenWriteEnd(ThreadId thread) {
         if (!lock.Held()) {
             return -1;
         }
-        fd = posix::Fd(open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+        fd = posix::Fd(posix::Sys(::open, path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
         if (!fd && errno == ENXIO) {
-            unlink(path.c_str());
+            posix::Sys(::unlink, path.c_str());
         }
     }
     struct stat st {};
     // Only a FIFO of our own is a queue; a file of another kind under that name
     // is not posted into.
-    if (!fd || fstat(fd.Get(), &st) != 0 || !S_ISFIFO(st.st_mode) || st.st_uid != geteuid()) {
+    if (!fd || posix::Sys(::fstat, fd.Get(), &st) != 0 || !S_ISFIFO(st.st_mode) ||
+        st.st_uid != geteuid()) {
         return -1;
     }
     return fd.Release();
@@ -264,26 +253,25 @@ bool PostThreadMessageA(ThreadId thread, std::uint32_t message, std::uint32_t wP
         if (t_writeEnds[i].thread != thread) {
             continue;
         }
-        const Written result = WriteRecord(t_writeEnds[i].fd, msg);
+        const Written result = WriteRecord(t_writeEnds[i].fd.Get(), msg);
         if (result != Written::Gone) {
             return result == Written::Ok;
         }
         ForgetWriteEnd(i); // the reader has gone
         break;
     }
-    const int fd = OpenWriteEnd(thread);
-    if (fd < 0) {
+    posix::Fd fd(OpenWriteEnd(thread));
+    if (!fd) {
         return false;
     }
-    const Written result = WriteRecord(fd, msg);
+    const Written result = WriteRecord(fd.Get(), msg);
     if (result == Written::Gone) {
-        close(fd);
         return false;
     }
     if (t_writeEnds.size() >= kMaxWriteEnds) {
         ForgetWriteEnd(0);
     }
-    t_writeEnds.push_back({thread, fd});
+    t_writeEnds.push_back({thread, std::move(fd)});
     return result == Written::Ok;
 }
 
@@ -303,9 +291,6 @@ namespace {
 // opened by its parent.
 void AfterForkInChild() {
     DropQueueInChild();
-    for (const WriteEnd& end : t_writeEnds) {
-        close(end.fd);
-    }
     t_writeEnds.clear();
 }
 
@@ -333,20 +318,20 @@ int OpenThreadQueue() {
     }
     // Queues that ended threads left behind, this thread's id among them.
     RemoveAbandonedQueues(dir);
-    unlink(path.c_str());
-    if (mkfifo(path.c_str(), 0600) != 0) {
+    posix::Sys(::unlink, path.c_str());
+    if (posix::Sys(::mkfifo, path.c_str(), 0600) != 0) {
         throw Exception("cannot create the thread-message queue " + path + ": " +
                         std::strerror(errno));
     }
-    const int fd = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    const int fd = posix::Sys(::open, path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
-        unlink(path.c_str());
+        posix::Sys(::unlink, path.c_str());
         throw Exception("cannot open the thread-message queue " + path + ": " +
                         std::strerror(error));
     }
     // Best effort: over the user's pipe quota the default 64 KiB stays.
-    (void)fcntl(fd, F_SETPIPE_SZ, kPipeBytes);
+    (void)posix::Sys(::fcntl, fd, F_SETPIPE_SZ, kPipeBytes);
     t_queue = std::make_unique<Queue>(fd, path);
     return fd;
 }
@@ -412,7 +397,7 @@ int ProcessThreadMessages() {
 
 int PumpThreadMessages(int timeoutMs) {
     pollfd p{OpenThreadQueue(), POLLIN, 0};
-    if (poll(&p, 1, timeoutMs) <= 0) {
+    if (posix::SysOnce(::poll, &p, 1, timeoutMs) <= 0) {
         return 0;
     }
     return ProcessThreadMessages();

@@ -1,5 +1,7 @@
 #include "platform/threadmsg/user_runtime_dir.h"
 
+#include "platform/os/posix_io.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +11,7 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace tavimo {
@@ -33,11 +36,11 @@ std::string DescribeOwner(uid_t uid) {
 // missing); else why it is not, naming the path and, when it is someone
 // else's, its owner.
 std::string PrivateDirProblem(const std::string& path) {
-    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+    if (posix::Sys(::mkdir, path.c_str(), 0700) != 0 && errno != EEXIST) {
         return "cannot create " + path + ": " + std::strerror(errno);
     }
     struct stat st {};
-    if (lstat(path.c_str(), &st) != 0) {
+    if (posix::Sys(::lstat, path.c_str(), &st) != 0) {
         return "cannot examine " + path + ": " + std::strerror(errno);
     }
     if (st.st_uid != geteuid()) {
@@ -56,7 +59,8 @@ std::string PrivateDirProblem(const std::string& path) {
 
 bool OwnedDir(const std::string& path) {
     struct stat st {};
-    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid();
+    return posix::Sys(::lstat, path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           st.st_uid == geteuid();
 }
 
 // The user's home from the password database; $HOME only for a user the
@@ -113,7 +117,7 @@ std::string PreferredDir(std::string& problem) {
         return std::string();
     }
     const std::string cache = home + "/.cache";
-    (void)mkdir(cache.c_str(), 0700);
+    (void)posix::Sys(::mkdir, cache.c_str(), 0700);
     const std::string fallback = cache + "/tavimo-run-" + HostTag();
     const std::string fallbackProblem = PrivateDirProblem(fallback);
     if (fallbackProblem.empty()) {
@@ -135,8 +139,8 @@ constexpr const char* kMeetFile = "/meet";
 
 bool PrivateDirExists(const std::string& path) {
     struct stat st {};
-    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
-           (st.st_mode & 0077) == 0;
+    return posix::Sys(::lstat, path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           st.st_uid == geteuid() && (st.st_mode & 0077) == 0;
 }
 
 flock WholeFile(short type) {
@@ -156,16 +160,15 @@ bool InUse(const std::string& dir) {
         return false;
     }
     const std::string path = dir + kMeetFile;
-    const int fd = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
+    const posix::Fd fd(posix::Sys(::open, path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd) {
         return false;
     }
     struct stat st {};
     flock probe = WholeFile(F_WRLCK);
-    const bool held = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
-                      fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
-    close(fd);
-    return held;
+    return posix::Sys(::fstat, fd.Get(), &st) == 0 && S_ISREG(st.st_mode) &&
+           st.st_uid == geteuid() && posix::Sys(::fcntl, fd.Get(), F_OFD_GETLK, &probe) == 0 &&
+           probe.l_type != F_UNLCK;
 }
 
 // The folders a runtime folder may be, in order of preference, without
@@ -190,7 +193,7 @@ struct Chosen {
     std::mutex mutex;
     uid_t uid = static_cast<uid_t>(-1);
     std::string dir;
-    int meet = -1;
+    posix::Fd meet;
     ino_t meetInode = 0;
 };
 
@@ -201,19 +204,15 @@ Chosen& ThisProcess() {
 
 // Holds the read lock on `dir`'s "meet" file (made when missing).
 void Join(Chosen& chosen, const std::string& dir) {
-    if (chosen.meet >= 0) {
-        close(chosen.meet);
-        chosen.meet = -1;
-    }
+    chosen.meet.Close();
     const std::string path = dir + kMeetFile;
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    posix::Fd fd(posix::Sys(::open, path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
     struct stat st {};
     flock lock = WholeFile(F_RDLCK);
-    if (fd >= 0 && fstat(fd, &st) == 0 && fcntl(fd, F_OFD_SETLK, &lock) == 0) {
-        chosen.meet = fd;
+    if (fd && posix::Sys(::fstat, fd.Get(), &st) == 0 &&
+        posix::Sys(::fcntl, fd.Get(), F_OFD_SETLK, &lock) == 0) {
+        chosen.meet = std::move(fd);
         chosen.meetInode = st.st_ino;
-    } else if (fd >= 0) {
-        close(fd);
     }
 }
 
@@ -221,7 +220,7 @@ void Join(Chosen& chosen, const std::string& dir) {
 // "meet" (a folder removed and made again has a new one).
 bool StillJoined(const Chosen& chosen, const std::string& dir) {
     struct stat st {};
-    return chosen.meet >= 0 && lstat((dir + kMeetFile).c_str(), &st) == 0 &&
+    return chosen.meet && posix::Sys(::lstat, (dir + kMeetFile).c_str(), &st) == 0 &&
            st.st_ino == chosen.meetInode;
 }
 

@@ -1,5 +1,6 @@
 // Tool-help snapshots read from /proc. See toolhelp.h for the snapshot order.
 
+#include "platform/os/posix_io.h"
 #include "platform/text/win1252.h"
 #include "platform/toolhelp/toolhelp.h"
 
@@ -32,23 +33,16 @@ class DirReader {
 public:
     // Takes ownership of `fd` (an open directory); -1 reads nothing.
     explicit DirReader(int fd) : fd_(fd) {}
-    ~DirReader() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    DirReader(const DirReader&) = delete;
-    DirReader& operator=(const DirReader&) = delete;
 
-    int fd() const { return fd_; }
+    int fd() const { return fd_.Get(); }
 
     // The next entry's name, or nullptr at the end (or on an error).
     const char* Next() {
-        if (fd_ < 0) {
+        if (!fd_) {
             return nullptr;
         }
         if (pos_ >= len_) {
-            const ssize_t n = ::getdents64(fd_, buffer_, sizeof buffer_);
+            const ssize_t n = posix::Sys(::getdents64, fd_.Get(), buffer_, sizeof buffer_);
             if (n <= 0) {
                 return nullptr;
             }
@@ -61,14 +55,15 @@ public:
     }
 
 private:
-    int fd_;
+    posix::Fd fd_;
     alignas(8) char buffer_[2048];
     std::size_t len_ = 0;
     std::size_t pos_ = 0;
 };
 
 std::unique_ptr<DirReader> OpenDir(int at, const char* path) {
-    return std::make_unique<DirReader>(::openat(at, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return std::make_unique<DirReader>(
+        posix::Sys(::openat, at, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
 // The executable's file name without directory. A process whose executable
@@ -77,7 +72,7 @@ std::unique_ptr<DirReader> OpenDir(int at, const char* path) {
 bool ReadExeName(int procFd, const std::string& pid, std::string& name) {
     char buffer[4096];
     const std::string exe = pid + "/exe";
-    const ssize_t n = ::readlinkat(procFd, exe.c_str(), buffer, sizeof buffer);
+    const ssize_t n = posix::Sys(::readlinkat, procFd, exe.c_str(), buffer, sizeof buffer);
     if (n > 0 && static_cast<std::size_t>(n) < sizeof buffer) {
         std::string_view target(buffer, static_cast<std::size_t>(n));
         constexpr std::string_view deleted = " (deleted)";
@@ -94,12 +89,11 @@ bool ReadExeName(int procFd, const std::string& pid, std::string& name) {
         }
     }
     const std::string comm = pid + "/comm";
-    const int fd = ::openat(procFd, comm.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    const posix::Fd fd(posix::Sys(::openat, procFd, comm.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) {
         return false;
     }
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    ::close(fd);
+    const ssize_t got = posix::Sys(::read, fd.Get(), buffer, sizeof buffer);
     if (got <= 0) {
         return false;
     }
@@ -177,7 +171,7 @@ private:
                 continue;
             }
             struct stat st {};
-            if (::fstatat(dir->fd(), name, &st, 0) != 0 || st.st_uid != uid_) {
+            if (posix::Sys(::fstatat, dir->fd(), name, &st, 0) != 0 || st.st_uid != uid_) {
                 continue;
             }
             pid = name;

@@ -1,5 +1,7 @@
 #include "platform/toolhelp/process_stamp.h"
 
+#include "platform/os/posix_io.h"
+
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -16,16 +18,12 @@ enum class Found { Yes, Gone, Unknown };
 // the command name, which ends at the last ')' and may hold anything.
 Found StartTime(std::uint32_t pid, std::uint64_t& start) {
     const std::string path = "/proc/" + std::to_string(pid) + "/stat";
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    const posix::Fd fd(posix::Sys(::open, path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) {
         return errno == ENOENT || errno == ESRCH ? Found::Gone : Found::Unknown;
     }
     char buffer[1024];
-    ssize_t n;
-    do {
-        n = read(fd, buffer, sizeof buffer - 1);
-    } while (n < 0 && errno == EINTR);
-    close(fd);
+    const ssize_t n = posix::Sys(::read, fd.Get(), buffer, sizeof buffer - 1);
     if (n <= 0) {
         return n == 0 ? Found::Gone : Found::Unknown; // a process that ended meanwhile
     }
