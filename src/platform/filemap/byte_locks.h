@@ -1,10 +1,8 @@
 #pragma once
-
-// Open-file-description record locks (F_OFD_SETLK) on single bytes of an open
-// file. The kernel drops them when the last descriptor of that open file
-// description closes, however the process ends, so a live peer can tell from
-// a lock whether its holder is still there. A lock may lie far behind the end
-// of the file: it then guards no byte anybody reads.
+// Locks on single bytes of a shared object's descriptor (open-file-description
+// record locks, F_OFD_SETLK), which the kernel drops when their holder's last
+// descriptor closes, however the process ends: a live peer tells from a lock
+// whether its holder is still there (docs/design/shared_views.md).
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
 #pragma once
-// Named shared memory, the stand-in for a named mapping of the paging file.
+// Named shared memory that a receiver and its senders of one user meet by name.
 //
 // CreateFileMapping creates the named mapping or, when one of that name exists,
 // opens it and says so: the receiver and its senders meet by name, and a

@@ -6,50 +6,10 @@
 // application's loop takes each message from the queue and hands it first to
 // the application's message hook (OnMessage), a bounded number per turn.
 //
-// Carrier: one FIFO per thread, "tq-<tid>" in the user's private runtime
-// directory (mode 0700), enlarged to 1 MiB with F_SETPIPE_SZ. Measured with
-// bench/messaging/threadmsg_candidates on the project's 2-core machine (shared
-// with other builds, load average about 12), 100,000 12-byte posts from one
-// process to a reader in another, all in one run:
-//
-//   carrier                                   busy target holds   posts/s
-//   FIFO, write end kept by the poster                  87,296    800,000
-//   FIFO, opened for every post                         87,296    101,000
-//   Unix datagram socket, unconnected                       11          -
-//   Unix stream socket, a connection per post            4,097     33,600
-//   ring in shared memory, futex wake-up        8,192 (its size)   369,000
-//
-// The datagram socket is ruled out by net.unix.max_dgram_qlen (10), a POSIX
-// message queue likewise by fs.mqueue.msg_max (10; not measured). The stream
-// socket would give the kernel-verified sender uid (SO_PEERCRED) but a busy
-// target holds only net.core.somaxconn + 1 posts (4,097: just at the 4,096 we
-// need, and a sysctl away from less) at a small part of the FIFO's rate. The
-// ring needs its own wake-up, its own recovery from a poster that dies half-way
-// through a write, and gives no more protection than the FIFO (both rest on
-// file permissions). The FIFO holds 21 times what is asked, a 12-byte write to
-// it is atomic (below PIPE_BUF), a non-blocking write fails whole with EAGAIN
-// when the pipe is full, and opening it for writing fails at once with ENXIO
-// when nobody reads it, which is exactly "full or gone". A poster keeps the
-// write ends it opened (per thread, up to 32 targets), so a post to a known
-// target is a single write; a write end whose reader has gone fails with EPIPE
-// and is opened again by path once. SIGPIPE is kept from ending the poster by
-// a handler that does nothing, installed by the first post when the program
-// left SIGPIPE at its default action (see KeepPostersAliveOnSigpipe).
-//
-// A queue's thread holds it open for reading for as long as it lives, so a
-// queue that nobody reads was left by a thread whose process was killed: the
-// first poster that meets one, and every process that opens a queue, removes
-// such queues (under the user's runtime lock, which the making of a queue holds
-// too, so a queue being made is never taken for a left one).
-//
-// Who may post: the queue lives in a directory of mode 0700 owned by the user
-// (checked on every use: a real directory, our uid, no group or other bits) and
-// is itself a FIFO of mode 0600, so the kernel refuses the open to every process
-// of another uid. The one exception is root, which passes any permission check;
-// root can also write into any process's memory, so refusing it here would
-// protect nothing. When the pipe cannot be enlarged (the user's pipe-page quota
-// fs.pipe-user-pages-soft is used up) the queue keeps the default 64 KiB, which
-// still holds 5,461 posts.
+// Each queue is a FIFO of mode 0600 in the user's private runtime directory,
+// so only processes of the same user reach it; a queue left by a killed
+// process is removed by the next one that meets it. Why a FIFO, with the
+// figures of the other carriers measured: docs/design/thread_messages.md.
 
 #include <cstdint>
 #include <functional>
