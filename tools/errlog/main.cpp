@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,40 +39,48 @@ int Finish(int status) {
     return status;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+// What the command line asks for; `exit` set when the answer is already
+// known (help shown, wrong usage).
+struct Options {
     std::string file;
     bool json = false;
     bool journal = false;
+    std::optional<int> exit;
+};
+
+Options ParseOptions(int argc, char** argv) {
+    Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--json") {
-            json = true;
+            options.json = true;
         } else if (arg == "--journal") {
-            journal = true;
+            options.journal = true;
         } else if (arg == "-h" || arg == "--help") {
             std::cout << Usage;
-            return Finish(0);
+            options.exit = Finish(0);
+            return options;
         } else if (arg.starts_with("-") && arg != "-") {
             std::cerr << "tavimo-errlog: unknown option " << arg << '\n' << Usage;
-            return 2;
-        } else if (file.empty()) {
-            file = arg;
+            options.exit = 2;
+            return options;
+        } else if (options.file.empty()) {
+            options.file = arg;
         } else {
             std::cerr << Usage;
-            return 2;
+            options.exit = 2;
+            return options;
         }
     }
-    if (file.empty() || (json && journal)) {
+    if (options.file.empty() || (options.json && options.journal)) {
         std::cerr << Usage;
-        return 2;
+        options.exit = 2;
     }
-    if (journal) {
-        tavimo::journal::JournalSink sink("tavimo-errlog", "that record was not imported");
-        return tavimo::journal::ImportLogFile(file, sink);
-    }
+    return options;
+}
 
+// Prints every whole record of `file`; the exit status.
+int PrintRecords(const std::string& file, bool json) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         std::cerr << "tavimo-errlog: cannot read " << file << ": " << std::strerror(errno) << '\n';
@@ -108,4 +117,18 @@ int main(int argc, char** argv) {
         return 3;
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const Options options = ParseOptions(argc, argv);
+    if (options.exit) {
+        return *options.exit;
+    }
+    if (options.journal) {
+        tavimo::journal::JournalSink sink("tavimo-errlog", "that record was not imported");
+        return tavimo::journal::ImportLogFile(options.file, sink);
+    }
+    return PrintRecords(options.file, options.json);
 }
