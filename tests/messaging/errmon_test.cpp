@@ -98,14 +98,12 @@ TEST_P(ErrMonOutputFails, SaysSoAndLosesNoRecord) {
         PInstallMsgHook();
         const int output = GetParam().open();
         const int err = open("errmon.err", O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const pid_t monitor = test::StartChild([&] {
-            dup2(output, STDOUT_FILENO);
-            dup2(err, STDERR_FILENO);
-            char name[] = "tavimo-errmon";
-            char* argv[] = {name, nullptr};
-            fexecve(exe, argv, environ);
-            return 127;
-        });
+        test::Launch launch;
+        launch.argv = {"tavimo-errmon"};
+        launch.exeFd = exe;
+        launch.stdoutFd = output;
+        launch.stderrFd = err;
+        const pid_t monitor = test::StartProgram(launch);
         close(output);
         close(err);
         PumpUntil([] { return ErrorChannelMsg->Linked; });

@@ -23,6 +23,9 @@ pid_t StartProgram(const Launch& launch) {
     return StartChild([&]() -> int {
         // The parent is single-threaded when it starts a program, so the
         // child may do more than async-signal-safe work before exec.
+        if (launch.clearEnvironment) {
+            clearenv();
+        }
         for (const std::string& entry : launch.env) {
             const auto eq = entry.find('=');
             if (eq == std::string::npos) {
@@ -37,7 +40,7 @@ pid_t StartProgram(const Launch& launch) {
         const int out = launch.output.empty()
                             ? open("/dev/null", O_WRONLY)
                             : open(launch.output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-        const int in = open("/dev/null", O_RDONLY);
+        const int in = open(launch.input.empty() ? "/dev/null" : launch.input.c_str(), O_RDONLY);
         if (out < 0 || in < 0 || dup2(in, 0) < 0 ||
             dup2(launch.stdoutFd >= 0 ? launch.stdoutFd : out, 1) < 0 ||
             dup2(launch.stderrFd >= 0 ? launch.stderrFd : out, 2) < 0) {

@@ -91,18 +91,20 @@ inline int RunChild(const std::function<int()>& body) {
     return WaitChild(StartChild(body));
 }
 
-// A program to start. Standard input is /dev/null.
+// A program to start.
 struct Launch {
     std::vector<std::string> argv; // argv[0] is looked up in PATH unless told otherwise:
     std::string program;           // the program's path, when it is not argv[0]
     int exeFd = -1;                // the program, opened beforehand (run with fexecve)
     // NAME=VALUE set in the child; NAME alone removes it.
     std::vector<std::string> env;
-    std::string workDir; // empty: the parent's
-    std::string output;  // file that takes stdout and stderr; empty: /dev/null
-    int stdoutFd = -1;   // takes stdout in place of `output`
-    int stderrFd = -1;   // takes stderr in place of `output`
-    int inheritFd = -1;  // kept open in the child (a server's report pipe)
+    bool clearEnvironment = false; // start from an empty environment, then `env`
+    std::string input;             // file on standard input; empty: /dev/null
+    std::string workDir;           // empty: the parent's
+    std::string output;            // file that takes stdout and stderr; empty: /dev/null
+    int stdoutFd = -1;             // takes stdout in place of `output`
+    int stderrFd = -1;             // takes stderr in place of `output`
+    int inheritFd = -1;            // kept open in the child (a server's report pipe)
     // Runs in the child after the redirections, just before the program
     // starts (switching user, waiting for a go); false ends the child with 126.
     std::function<bool()> beforeExec;

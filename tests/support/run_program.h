@@ -4,14 +4,16 @@
 // and both output streams, read together so that neither pipe can fill up
 // and stall the child.
 
+#include "support/child_process.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace tavimo::test {
@@ -40,33 +42,23 @@ inline ProgramResult RunProgram(const std::string& program, std::vector<std::str
                                 std::vector<std::string> env,
                                 const std::string& stdinPath = "/dev/null") {
     ProgramResult result;
-    args.insert(args.begin(), program);
-    std::vector<char*> argv;
-    for (std::string& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (std::string& e : env) {
-        envp.push_back(e.data());
-    }
-    envp.push_back(nullptr);
-
     int out[2];
     int err[2];
     if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
         result.Err = std::string("pipe: ") + std::strerror(errno);
         return result;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, stdinPath.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-    pid_t pid = 0;
-    const int spawned =
-        posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
+    Launch launch;
+    launch.argv = std::move(args);
+    launch.argv.insert(launch.argv.begin(), program);
+    launch.program = program;
+    launch.clearEnvironment = true;
+    launch.env = std::move(env);
+    launch.input = stdinPath;
+    launch.stdoutFd = out[1];
+    launch.stderrFd = err[1];
+    const pid_t pid = StartProgram(launch);
+    const int startError = errno;
     close(out[1]);
     close(err[1]);
 
@@ -95,8 +87,8 @@ inline ProgramResult RunProgram(const std::string& program, std::vector<std::str
             }
         }
     }
-    if (spawned != 0) {
-        result.Err = "cannot start " + program + ": " + std::strerror(spawned);
+    if (pid < 0) {
+        result.Err = "cannot start " + program + ": " + std::strerror(startError);
         return result;
     }
     int status = 0;
