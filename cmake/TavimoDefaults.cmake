@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Settings every target of our own gets: strict warnings as errors, the
 # sanitizers when asked for, and never -ffast-math (the number core relies on
 # exact IEEE behaviour of the x87 extended format).

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installation (FHS) and the Debian package.
 #
 #   bin/tavimo, bin/tavimo-convert    (bin/tavimo-errlog and bin/tavimo-errmon

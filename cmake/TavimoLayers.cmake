@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The layers of the source tree, checked on the link graph when the build is
 # configured: a library of a lower layer that links one of a higher layer
 # (directly or through another library) stops the configuration with the

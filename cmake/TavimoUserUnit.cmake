@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Run at install time (install(CODE)): writes the user unit of tavimo-errmon
 # with the program's path under the prefix being installed to, which for a
 # package is not the prefix the build was configured with.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Whole-file conversion speed of tavimo-convert beside the tools people use
 for the same job, in one run, with every row checked against an exact result.
 

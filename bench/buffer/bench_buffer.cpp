@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Moves 720-byte items (the size of an error record) from a sender process to
 // a receiver process, three ways, in the same run:
 //   buffer, polled : the sender reserves a slot, fills it and marks it sent;

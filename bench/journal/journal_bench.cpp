@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // bench_journal [RECORDS] [ROUNDS]: error records per second into the systemd
 // journal. Runs as root: it starts a journald of its own in a private mount
 // namespace, so the figures do not depend on the machine's journal and

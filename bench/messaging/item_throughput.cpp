@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Items per second from a sender process to a receiver process through the
 // message manager: the sender reserves a slot of the shared buffer, writes a
 // 720-byte item, marks it sent and posts ItemSent; the receiver takes the item

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Soak run of the error channel under faults: sender processes report error
 // records through the channel to a tavimo-errmon monitor for a while, as
 // senders are killed at random and started again and the monitor is stopped

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Measures the candidate carriers for thread messages between processes, so
 // that the choice in platform/threadmsg rests on figures from this machine:
 //   - a FIFO per thread, enlarged with F_SETPIPE_SZ, opened per post;

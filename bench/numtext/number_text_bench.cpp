@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Number text against the glibc calls that do the nearest job, on the same
 // inputs in one run: the 18-digit decimal form behind FormatFixed and
 // FormatGeneral against snprintf("%.17Le"), ParseReal against strtold.

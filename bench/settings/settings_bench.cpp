@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the settings file costs: the start-up load (four reads of the file)
 // and the save on closing (one atomic replacement, flushed to disk), for the
 // usual small file and for large files of empty lines.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // bench_tracing: run from any directory; it works in a fresh temporary
 // directory of its own.
 //

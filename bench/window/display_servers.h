@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The display servers that the start-up benchmark starts for itself, each
 // with an observer of the moment a program's first window appears.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Start-up of whole programs, interleaved run by run, on each display kind:
 // medians, the ratio to the bare Qt window and peak resident memory.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Benchmarks of the converter window, beside plain Qt doing the same in the
 // same run:
 //

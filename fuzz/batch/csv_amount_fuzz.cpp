@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a CSV file, read in small pieces through a small buffer so
 // that every refill and growth path runs:
 // - the records' bytes and line breaks put together are the input (after a

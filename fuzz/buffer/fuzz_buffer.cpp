@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The buffer fed hostile headers: a block of random size (a heap block of that
 // exact size, so the address sanitizer sees every byte read or written behind
 // it) holds random bytes or a plausible layout with random damage; a sender

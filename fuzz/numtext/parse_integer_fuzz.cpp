@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ParseInteger on arbitrary bytes, copied into a buffer of exactly their size
 // so that a read past the end is caught. Only ConversionError may leave it;
 // an accepted decimal text must name the value it gave.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ParseReal on arbitrary bytes. The first byte picks the separator; the rest
 // is the text, copied into a buffer of exactly its size so that a read past
 // its end is caught. Only ConversionError may leave ParseReal, and an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any file text, any value: setting one key never disturbs another key's
 // value, reads back as written (blanks at the ends aside) and never crashes.
 // Input: first byte = length of the value, then the value, then the file text.

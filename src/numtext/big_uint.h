@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A fixed-capacity unsigned big integer, just enough for the exact
 // comparisons of the decimal form: multiply by a small factor, by a power of

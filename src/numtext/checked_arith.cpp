@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "numtext/checked_arith.h"
 
 #include "numtext/errors.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Extended division and multiplication under the converter's arithmetic rules:
 // overflow, division of a non-zero value by zero and invalid operations throw

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "numtext/decimal_char.h"
 
 #include "platform/text/regional_settings.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The decimal form of an extended value, on which FormatFixed and
 // FormatGeneral build their texts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Extended is the x87 80-bit double-extended format: 64-bit significand with an
 // explicit integer bit, 15-bit exponent. All arithmetic of the converter is done

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The fields of an x87 extended value: sign, 15-bit biased exponent and the
 // 64-bit significand with its explicit integer bit.

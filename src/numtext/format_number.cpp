@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "numtext/decimal_char.h"
 #include "numtext/decimal_form.h"
 #include "numtext/extended_bits.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Compiler barriers for code that reads the floating-point exception flags.
 // GCC does not honour FENV_ACCESS: without a barrier it may evaluate an

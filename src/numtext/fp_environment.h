@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The arithmetic environment of the converter: the x87 unit computes with a
 // 64-bit significand and rounds to nearest, and every floating-point

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The number texts of the converter, to the last character. Every text uses
 // DecimalChar as its only separator and never depends on the C locale.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "numtext/errors.h"
 #include "numtext/number_text.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "numtext/decimal_char.h"
 #include "numtext/errors.h"
 #include "numtext/fp_barrier.h"

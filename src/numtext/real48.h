@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Real48: the six-byte real in which every rate is held.
 //   byte 0     exponent, biased by 129; 0 means zero whatever the rest holds

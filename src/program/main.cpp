@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tavimo: the euro converter. Starts the units, shows the window `Euro` and
 // runs the message loop until it closes.
 

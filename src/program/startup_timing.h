@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Timing points of the program's start-up, for finding where its time goes.
 // Silent unless the logging category "tavimo.startup" is enabled, e.g.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The start-up and finishing steps of the program's units, run by explicit
 // calls in a fixed order (C++ fixes no order for static initialisers).

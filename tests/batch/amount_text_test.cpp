@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading amounts in the forms ledgers and spreadsheets hold them, and
 // writing results in the user's number format.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The audit's likely causes: each usual mistake planted in one result.
 
 #include "converter/regulation/amount_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tavimo-convert --csv and --check as a user runs them: the real program on
 // small files, its output, its messages on standard error and its exit status.
 

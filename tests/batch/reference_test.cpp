@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The core against an exact reference that shares none of its code: a small
 // Python model on decimal arithmetic (regulation_reference.py), over a table
 // of generated cases: every currency pair, amounts of 1 to 20 digits with 0

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """An exact reference for the regulation's conversion, written apart from the
 C++ core and sharing none of its code or data: Python's exact fractions (no
 step rounds, however long the quotient), read from decimal text, then one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The regulation's conversion: the cases people get wrong (halves, large
 // amounts, credits), every currency both ways, triangulation with and
 // without a rounded euro, and the refusal past the limit.

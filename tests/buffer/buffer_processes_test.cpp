@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The buffer between real processes: this process lays the header out in a
 // named mapping and takes the items; four forked senders open the mapping by
 // name, map their own views (at addresses other than the receiver's),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/buffer_block.h"
 
 #include "framework/u_buffer/u_buffer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/filemap/file_mapping.h"
 #include "platform/threadmsg/runtime_lock.h"
 #include "support/child_process.h"

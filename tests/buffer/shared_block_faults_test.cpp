@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A shared block that a peer truncates: the receiver and the sender attached
 // to it go on, and every traced operation reports the loss as a code.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs a test with "," as DecimalChar, the separator the texts of the tables
 // are written with, and puts the separator in use back afterwards.

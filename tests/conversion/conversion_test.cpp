@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The conversion values: amounts typed in one currency as the converter shows
 // them in another, in each of the three directions, with n decimals. Texts are
 // written with "," as the separator.

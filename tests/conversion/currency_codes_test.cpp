@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finding a currency by its name or ISO code.
 
 #include "converter/conversion/currency_codes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Applying a typed rate: stored as a Real48, or refused with one message.
 
 #include "comma_separator.h"

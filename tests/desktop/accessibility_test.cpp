@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A screen reader's view of the window: every control names itself and says
 // what it is for, the Tab key walks the controls in the window's order, and a
 // converted amount is what the field that shows it reads out.

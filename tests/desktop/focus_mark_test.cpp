@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyboard focus is plain to see on every control: a frame in the mark
 // colour around the focused control, and on no other, in a colour that
 // stands out from the window's blue.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window with only the fonts its package depends on: fontconfig is given
 // exactly the font folders of those packages (FONTCONFIG_FILE), and every
 // control gets the font family it asks for, with every text inside it. The

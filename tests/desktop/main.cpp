@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop tests run on Qt's offscreen platform with a configuration
 // directory of their own. Started with TAVIMO_SCALE_CHILD set, the program
 // is instead one side of the high-resolution test (scale_test.cpp): it shows

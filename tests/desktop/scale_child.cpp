@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "scale_child.h"
 
 #include "converter/main/euro.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window shown in a process of its own, for what Qt reads once at its
 // start: the scale factor (QT_SCALE_FACTOR) and the installed fonts

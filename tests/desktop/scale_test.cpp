@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window on a high-resolution screen: at QT_SCALE_FACTOR=2 it keeps its
 // layout (every control where it is at scale 1, every text fitting), the
 // picture is the scale-1 picture at twice the pixels, and the pictures are

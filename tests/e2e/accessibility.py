@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A screen reader's view of the running program: the window is a frame named
 by its caption, every control has its German name and the right role, the
 focus moves with Tab, and the box that refuses a character is announced with

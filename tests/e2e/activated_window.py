@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The window comes up activated: its German caption, the main currency
 "Deutsche Mark" in the list and the rate in the locale's form, read from the
 running program. Argument: the rate as the locale writes it."""

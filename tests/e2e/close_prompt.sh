@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # End-to-end run of the real program in a real X server (Xvfb) with a small
 # window manager (openbox), driven with xdotool as a user would:
 # start with an empty settings directory, find the window activated (German

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the real program in a private desktop session with a screen reader's
 # bus, then one check of it written in python (through AT-SPI and xdotool).
 #

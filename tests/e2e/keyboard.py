@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """From the keyboard alone: the error box of "100,5," closed with the given
 key (Return or Escape) stays closed, typing goes on, and F1 opens the help.
 Argument: the key that closes the box."""

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tavimo-errlog --journal FILE: the whole records of a log file become journal
 // entries; a damaged tail and strings with control characters break neither
 // an entry nor the importer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tavimo-errmon --journal: records that a framework program sends through its
 // error channel reach a real journald as entries with every field intact.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A test with a systemd journal of its own (see tests/support/private_journal.h),
 // read back with `journalctl -o json`.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reads the entries of `journalctl -o json`: one object per line, each field
 // a string, or an array of byte values for a value that is not printable

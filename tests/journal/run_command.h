@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs a command (no shell) and gives back its exit status, standard output
 // and standard error. Both go to files first, so that a command that writes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A control group named like a service unit ("tavimo-test-<pid>.service"),
 // directly below the control group of process 1, as the service manager makes

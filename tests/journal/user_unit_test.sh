@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The user unit of tavimo-errmon as `cmake --install` writes it under a user's
 # prefix: where the user's service manager looks, starting the installed
 # monitor with --journal and a periodic re-offer, and valid for systemd.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when an object of the given static libraries calls the operating system:
 # a system call's C library function, std::filesystem, threads. The link graph
 # keeps the operating-system libraries away from the cores (TavimoLayers.cmake);

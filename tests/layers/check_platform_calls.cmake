@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a source of the platform layer calls a system call other than
 # through posix_io's door (posix::Sys, posix::SysOnce, posix::Fd and the whole
 # reads and writes), retries EINTR by hand or closes a descriptor itself.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Late-bound automation and the name server "TPalixond".
 
 #include "platform/automation/automation.h"

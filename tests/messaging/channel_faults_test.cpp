@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The message manager and the error channel when the other side fails: a
 // monitor that ends, an offer whose receiver is gone, senders killed while
 // they hold a slot. Every scenario uses real processes.

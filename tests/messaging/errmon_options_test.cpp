@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tavimo-errmon's options: numbers out of range, signed or not numbers at all
 // are refused with the usage text, before anything is opened or offered.
 

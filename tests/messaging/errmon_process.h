@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Starts tavimo-errmon as a real process whose standard output the test reads.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs tavimo-errmon as a real process, optionally under another user and with
 // another home folder, and gives back what it wrote on standard error and how it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tavimo-errmon as people run it: a program whose error channel takes link
 // offers reports records, and the monitor prints each one as it arrives.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a killed process leaves behind (its thread queue, its shared buffer, its
 // names in the name server's table) is removed by the next process that meets
 // it, and what a running process holds is left alone.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The texts of the records of an error log file, in file order, for tests that
 // count where each record a program reported was kept.

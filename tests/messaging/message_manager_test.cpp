@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The message manager and the error channel: a receiver and a sender in real
 // processes, link offers, items and ItemSent, the error channel end to end,
 // and the framework's start-up state.

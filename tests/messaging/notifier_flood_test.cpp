@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A flood of thread messages from another process of the same user must not
 // freeze the event loop that watches the queue: the loop keeps turning, and its
 // other events (here a timer) keep running while the flood lasts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A Qt event loop that watches this thread's queue, as the program's does: the
 // fixture of the notifier tests. The hook is removed after each test.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Qt event loop hands thread messages to the application's hook.
 
 #include "support/child_process.h"

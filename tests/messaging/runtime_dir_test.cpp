@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The per-user runtime folder: only a private folder of the user's own is
 // used, and every program of the user meets the ones that run in the same
 // folder, whatever changed since they chose it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A scenario between real processes, run apart from the test runner: in a
 // child process in a fresh current directory, under a user id of its own. The

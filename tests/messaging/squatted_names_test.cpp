@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Another user who takes the names tavimo-errmon will use first (the runtime
 // folder under /tmp, the shared buffer's name in /dev/shm) does not stop it:
 // it never enters what the other user made, and takes private names instead.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Thread messages between real processes: delivery, capacity, a gone target
 // and a poster of another user.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Fails when src/numtext/pow10_tables.h is not what its generator writes.
 
 The header in the tree has been through clang-format, which only moves

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Checked extended arithmetic: errors from the exception flags, with their
 // messages; underflow and inexact results pass.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 18-digit decimal form against an exact reference: glibc's printf is
 // correctly rounded (ties to even) under the default rounding mode. And the
 // round trip FormatGeneral -> ParseReal -> ExtendedToReal48 for every Real48

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // LoadNumberSettings reads the user's decimal symbol from the environment's
 // locale without changing the process's C locale.
 

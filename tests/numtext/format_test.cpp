@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FormatFixed and FormatGeneral on the worked examples, with "," and "."
 // as the separator.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ParseReal and ParseInteger: accepted texts, refused texts with their
 // messages, and the floating-point environment around ParseReal.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Real48 layout, its two conversions, and the stored rates of the currency
 // table.
 

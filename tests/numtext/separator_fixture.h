@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs a test once with "," and once with "." as DecimalChar. Texts in the
 // tables are written with ","; WithSeparator puts the separator in use in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tavimo-convert through its real command line, under a German and the C
 // locale: the window's cases give the window's texts, bad input gives the
 // window's messages and a non-zero exit status.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package as a user gets it: made with cpack, unpacked with dpkg -x
 # into a scratch folder, its metadata validated, and the unpacked program
 # started from there under Xvfb, far from the build tree: it must show its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file of the converter: what a save writes, what a load gives,
 // and what happens to bad files, failed writes and killed savers.
 

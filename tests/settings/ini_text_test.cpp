@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The INI text rules without any file: what a key reads as, and which bytes a
 // write changes.
 

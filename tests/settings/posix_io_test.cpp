@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The POSIX helpers: whole writes that report a full device, and a lock that
 // gives up after its time limit instead of waiting for its holder.
 

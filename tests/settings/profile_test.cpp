@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The private profile on real files: where the file lives, defaults, the
 // buffer cut, atomic replacement, permissions and failed writes.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A fixture that gives each test its own empty configuration directory
 // ($XDG_CONFIG_HOME), restores the environment afterwards and removes the

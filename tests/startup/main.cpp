@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The start-up tests run on Qt's offscreen platform.
 
 #include <QApplication>

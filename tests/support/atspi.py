@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What a screen reader sees of a running program, through the AT-SPI bus.
 
 Shared by the end-to-end tests: find the program's window and controls by

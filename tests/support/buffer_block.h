@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small helpers for the buffer tests: zero-filled blocks (byte arrays from new,
 // so aligned as a view would be, and the storage of whatever the header holds) and

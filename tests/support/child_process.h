@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Child processes of the tests and benchmarks, started one way: a piece of a
 // test runs in a forked child (StartChild), and a program is started in such

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A second, unprivileged user for tests of what another user can do to our
 // files: the child processes here drop to uid and gid 65534 (nobody) before

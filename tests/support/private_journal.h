@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A systemd journal of the calling process's own: the process moves into a
 // mount namespace of its own, with fresh tmpfs over /run and the persistent

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs a program as a child process with given arguments and environment,
 // standard input from a file (or /dev/null), and collects its exit status

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A MessageBoxes for tests: records every box it is asked to show and answers
 // confirmations from a queue. A confirmation without a queued answer throws,

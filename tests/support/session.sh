@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shell library of the end-to-end tests: private X and Wayland sessions for
 # the real program, and waits on conditions (a window mapped, a file present,
 # an accessible object present) instead of fixed pauses.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Finds the first frame of a top-level window in weston's protocol log (the
 // "proto" debug stream: one line per request and event of every client).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The trace path at its two limits: 100 characters of path, and a path plus
 // step name of 255 characters or more.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tavimo-errlog run on a log with whole records and a damaged tail.
 
 #include "framework/u_error/error_log.h"

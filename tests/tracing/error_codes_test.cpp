@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The named outcomes of the error record, and their names in tavimo-errlog's
 // output for a pair no operation stores.
 

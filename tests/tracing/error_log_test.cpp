@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The error log file: whole records appended at whole-record offsets, the
 // file name derived from the program file, the two failure messages, and two
 // processes appending to one file at the same time.

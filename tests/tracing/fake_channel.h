@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An error channel the tests steer: linked or not, a free slot or none, a send
 // that succeeds or fails. It keeps what was copied into its slot.

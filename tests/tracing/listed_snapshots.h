@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A snapshot source whose processes and threads the test lists. Each snapshot
 // copies the lists as they stand when it is taken, and the source counts the

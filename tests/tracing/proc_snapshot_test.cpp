@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Snapshots of the real system: the test process finds itself, with its own
 // main thread first and a second thread after it, and the task list's thread
 // ids belong to the programs it names.

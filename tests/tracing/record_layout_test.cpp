@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A record filled only through the error unit's operations, written to the log
 // and read back: every field must sit at its offset, and the bytes behind a
 // shortened trace path must go into the file as they stood in memory.

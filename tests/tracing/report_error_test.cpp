@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reporting decision of ReportError as one table: the record's switches,
 // the outcome code and the state of the error channel decide whether the
 // record goes nowhere, to the log file or through the channel.

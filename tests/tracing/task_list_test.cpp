@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The task list over a snapshot source the test controls: the limits of 30
 // tasks and 100 threads, first-thread ids, the selection by name, the trace
 // path, and a list that was never initialised.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window after its activation: state shown, German captions, lists,
 // focus; activation once; help, web link, accessible names, locale change.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rate and currency commands and the close prompt.
 
 #include "window_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Live conversion: key releases in the amount fields, the destination
 // amount, clearing, and errors that end a handler.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's Qt message boxes: caption, text and buttons, answered from a
 // timer so that no test waits on a modal box.
 

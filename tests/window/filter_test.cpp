@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keystroke filter of the three number fields, through real key events.
 
 #include "window_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the help viewer finds its file, and what it does when there is none.
 
 #include "window_fixture.h"

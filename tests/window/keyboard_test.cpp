@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window from the keyboard alone: the key that closes a message box
 // does not bring the box back, and F1 opens the help.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One converter window per test, on Qt's offscreen platform, with scripted
 // message boxes: a box the test did not expect is recorded (or, for a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The options of tavimo-convert as given, before any of them is checked
 // against the currencies or the file.

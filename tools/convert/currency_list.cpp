@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "currency_list.h"
 
 #include "converter/regulation/legal_currencies.h"

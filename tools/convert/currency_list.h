@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // --list: every currency with its fixed rate, sub-unit, dates and act.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "file_command.h"
 
 #include "converter/batch/audit_job.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // --csv: converting the amount columns of a file, or with --check auditing
 // results a file already holds.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The batch jobs' byte streams on file descriptors: the input file or
 // standard input, and standard output.

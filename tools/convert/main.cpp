@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tavimo-convert: the converter's conversions on the command line. A single
 // amount gives the text the window shows; a file is converted, or audited,
 // by the regulation.

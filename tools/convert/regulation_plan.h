@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The regulation's conversion as the options ask for it: the two currencies,
 // the sub-unit of the result, the euro between two currencies, and the text

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a batch run tells on standard error: one line for each row that
 // could not be converted, and, only when standard error is a terminal and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One amount by the window's rule: the text the window shows for it, with
 // at most decimals + 4 significant digits.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window's rule for the rows of a file (--window-rule): each amount read
 // exactly, then converted and written as the window shows it, with at most

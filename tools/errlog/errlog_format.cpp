@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "errlog_format.h"
 
 #include "framework/u_error/error_codes.h"

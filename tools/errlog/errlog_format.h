@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Readable forms of the records of an error log file: a block of lines for
 // people, or one JSON object per line. Only the counted characters of each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tavimo-errlog FILE [--json]: prints the records of an error log file.
 // tavimo-errlog --journal FILE: imports them into the systemd journal instead
 // (see log_import.h for its exit status).

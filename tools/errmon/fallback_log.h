@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The monitor's own error log, "tavimo-errmon.LOG" in its current folder: where
 // a record goes that the monitor took from a sender but could not hand on (its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Records that the monitor sent to the journal wait here until it finds them
 // in the journal again. journald drops entries silently (beyond the rate limit

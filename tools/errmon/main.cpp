@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tavimo-errmon [--json] [--journal] [--count N] [--reoffer SECONDS]: the receiving end of
 // the error channel. Opens a message manager in the receiver role on channel 2
 // with 720-byte items, offers its buffer to the user's running tasks, and

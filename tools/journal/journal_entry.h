@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One error record as the fields of one journal entry ("NAME=value"), so that
 // `journalctl TAVIMO_CODE=8` or `journalctl -t tavimo` finds it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Finds a run's own entries in the journal again. journald takes every entry
 // its socket accepts and may still drop it afterwards without telling the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writes journal entries through libsystemd (the journal's own native
 // protocol, no hand-written one). The first failure is told on standard error

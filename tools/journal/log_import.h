@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Imports the whole records of an error log file into the journal, one entry
 // each, in file order, with the file's name and the record's offset.

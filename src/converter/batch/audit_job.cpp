@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "converter/batch/audit_job.h"
 
 #include "converter/regulation/audit_causes.h"

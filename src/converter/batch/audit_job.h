@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Auditing a file that already holds amounts and their converted results
 // (a migrated ledger, a court's table): every row whose given result is not

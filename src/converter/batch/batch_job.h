@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Converting the amount columns of a CSV or TSV file, row by row: every row
 // comes out in its place with the results added (or put in place of the

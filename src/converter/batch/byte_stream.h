@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the batch jobs read from and write to: files, pipes, or memory in
 // the tests and the fuzz target.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Choosing columns by header name or by number, and the steps both batch
 // jobs take before their first row: the separator, the header row, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A streaming reader of CSV and TSV records (RFC 4180): fields separated by
 // one character, quoted with '"' where they hold the separator, a quote or a

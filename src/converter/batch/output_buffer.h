@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Buffered output for the batch jobs: large writes, and a failure that is
 // remembered, so that a run whose output could not be written ends as a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "converter/conversion/amount_format.h"
 
 #include "numtext/number_text.h"

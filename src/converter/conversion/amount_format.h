@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The two number formats of the converter's fields. Texts are Windows-1252
 // and use DecimalChar as their separator.

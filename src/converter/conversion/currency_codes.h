@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The ISO 4217 codes of the currency table's rows, and finding a currency by
 // its name or code.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The three directions of a conversion. Rates are units of a currency per
 // euro; the arithmetic is extended and checked: a division by zero, an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Applying a rate typed by the user: the text is read as a number and stored
 // as a Real48, or refused as a whole with one message.

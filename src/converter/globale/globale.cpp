@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "converter/globale/globale.h"
 
 #include "converter/state/conversion_state.h"

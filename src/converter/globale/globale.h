@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Globale: the settings unit. It owns the start-up values of the labels and
 // rates of ConversionState and keeps them from one run to the next in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TEuro: the converter window. Its controls, their texts, fonts, colours and
 // the names of their event handlers come from the window description

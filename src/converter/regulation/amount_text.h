@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading an amount as people write it in ledgers and spreadsheets, into an
 // exact scaled integer, and writing a result in the user's number format.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Telling why a given result differs from the regulation's: each usual
 // mistake is computed and compared with the given value.

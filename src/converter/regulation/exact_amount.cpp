@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "converter/regulation/exact_amount.h"
 
 namespace tavimo::regulation {

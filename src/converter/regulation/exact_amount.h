@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An amount as an exact scaled integer: Units / 10^Scale, and the 128-bit
 // integer arithmetic the regulation's conversion is done in. No binary

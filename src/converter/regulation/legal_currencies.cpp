@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "converter/regulation/legal_currencies.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The currencies replaced by the euro, with the conversion rates fixed by the
 // Council, each with the act that fixed it, the date of that act, the day it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Conversion by the rules of Council Regulation (EC) No 1103/97, articles 4
 // and 5:

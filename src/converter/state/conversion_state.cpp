@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "converter/state/conversion_state.h"
 
 #include "numtext/real48.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The converter's shared state and its fixed currency table. Process-wide,
 // touched only by the GUI thread.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Starts the framework's units in their order by explicit calls: U_BUFFER,
 // U_TaskL, U_msg and, for a program that sends error records, the error

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "framework/u_buffer/block_locks.h"
 
 #include "platform/filemap/byte_locks.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Who holds what in a shared block, kept where a live peer can check it and
 // where the kernel clears it when a process ends, however it ends.

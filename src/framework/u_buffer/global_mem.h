@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TGlobalMem: the header of the shared item buffer. It lies in memory that the
 // receiver and every sender process see at once, so its layout is a format

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // U_BUFFER: TOBuffer, a pool of fixed-size item slots whose header, TGlobalMem,
 // either stays in the process's heap (bmLocal) or lies in memory shared with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What ReportError needs of the error channel. The channel itself is built on
 // the message manager, which builds on the error unit; this interface breaks

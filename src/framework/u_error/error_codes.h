@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The outcomes a traced operation stores in its error record: one named
 // (Code, SubCode) pair per outcome. The numbers are part of the record's

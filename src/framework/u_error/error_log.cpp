@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "framework/u_error/error_log.h"
 
 #include "platform/os/message_box.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The error log: a headerless file of 720-byte TErrorRec images, one appended
 // per reported record, in the process's current directory and named after the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TErrorRec: the framework's 720-byte error record. It is appended to the error
 // log and copied into another process's shared memory byte for byte, so its

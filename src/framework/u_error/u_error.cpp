@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "framework/u_error/u_error.h"
 
 #include "framework/u_error/error_channel.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The error unit: record initialisation, the trace path and the reporting
 // decision. Traced operations store their outcome in a TErrorRec and return

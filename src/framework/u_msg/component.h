@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TComponent: the little of the class library's component that the message
 // manager uses, a Name and an Owner. An owner releases the components it owns

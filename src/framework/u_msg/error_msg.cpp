@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "framework/u_msg/error_msg.h"
 
 #include "framework/u_error/u_error.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The error channel: the message manager made for error records (720-byte
 // items, channel id 2). The error unit's start-up creates the one channel and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // U_msg: TCGestMsg, the message manager that joins processes through a shared
 // item buffer kept in a named mapping, and the unit's globals MsgTaskList and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TCTaskList: a snapshot of the running tasks (processes) and threads. For up
 // to 30 tasks it keeps the executable name and the id of the task's first

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "framework/u_taskl/u_taskl.h"
 
 #include <memory>

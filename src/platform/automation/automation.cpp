@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/automation/automation.h"
 
 #include "platform/automation/name_server.h"

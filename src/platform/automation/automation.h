@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Late-bound automation: objects created by programmatic identifier and called
 // by method name with positional arguments, each by value or by reference.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The name server "TPalixond": turns the names of shared mappings into small
 // handles that fit into a 16-bit message field, and gives back a handle's

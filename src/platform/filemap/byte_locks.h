@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Locks on single bytes of a shared object's descriptor (open-file-description
 // record locks, F_OFD_SETLK), which the kernel drops when their holder's last

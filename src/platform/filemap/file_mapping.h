@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Named shared memory that a receiver and its senders of one user meet by name.
 //

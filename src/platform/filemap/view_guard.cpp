@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/filemap/view_guard.h"
 
 #include "platform/os/posix_io.h"

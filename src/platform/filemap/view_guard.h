@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Survives a shared block that another process truncates: a SIGBUS inside a
 // guarded view replaces the view with private zero pages and marks it lost,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the program finds the files it ships (help file): first
 // <directory of the executable>/../share/tavimo/<name>, as installed; then the

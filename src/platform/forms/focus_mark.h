@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A frame around the control that has the keyboard focus, drawn on the form
 // around the control in a colour of the form's choosing. The styles mark the

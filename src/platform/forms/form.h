@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The form of the platform layer: a top-level window whose events carry the
 // meaning the converter's handlers were written for.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs one event handler. An error that escapes it ends the handler, is shown
 // in the box for errors nobody handles, and the program goes on; nothing is

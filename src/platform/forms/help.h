@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The help viewer: shows a help file (HTML) at its contents in a window of
 // its own over the program's window. The file is looked for under help/ with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/forms/qt_dialogs.h"
 
 #include "platform/forms/qt_text.h"

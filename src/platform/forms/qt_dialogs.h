@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The message boxes of the running program, as Qt dialogs. Constructing one
 // installs it (SetDialogs); destroying it puts the previous one back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Texts cross between the program (Windows-1252 bytes) and Qt (UTF-16) only
 // here, so that every label, caption and field keeps the program's code page.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Icons drawn from our own vector pictures at whatever size they are asked
 // for, so they stay crisp at every scale, without depending on an icon

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application object: what the program and the framework ask of "the
 // running program" (its title, its executable, its help file). The message

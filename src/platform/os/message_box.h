@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One interface for every modal box the program shows. The program installs
 // the Qt implementation; tests install a scripted answerer so that no test can

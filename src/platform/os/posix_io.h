@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one door of the platform layer to the system calls: Sys, which calls
 // one again while a signal interrupts it (EINTR); an owner for a file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Appending one fixed-size record to a file of such records that lives in a
 // folder other users may share (a log in the current directory). Others may

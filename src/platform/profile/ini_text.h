@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The text of an INI file as the private-profile functions see it, without
 // any file access: find one key, set one key. Sections and keys are compared

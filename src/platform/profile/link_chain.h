@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Follows the symbolic links at a settings file's name the way the kernel's
 // protection of shared folders (fs.protected_symlinks) would, whether or not

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Private profile: read and write one key of an INI file, as the program's
 // settings unit expects of the desktop platform. Every call opens and closes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The root of the errors that the converter raises and that reach the user when
 // no handler catches them. The message is Windows-1252 text, as every text of

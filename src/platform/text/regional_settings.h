@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The user's regional settings, read without changing the process's C locale
 // (Qt sets it with setlocale(LC_ALL, "")).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A short string: at most 255 single-byte (Windows-1252) characters. Storing a
 // longer text keeps its first 255 characters.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Windows-1252 is the code page of every text the program holds (labels,
 // messages, record strings). Texts are converted to and from UTF-8 only at the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A lock that the calling user's processes share, kept in the private runtime
 // directory. Whoever makes a named object that others find by name (a thread

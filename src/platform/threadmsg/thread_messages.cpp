@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/threadmsg/thread_messages.h"
 
 #include "platform/os/message_box.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Thread messages between processes of one user: every thread that runs an
 // application message loop has a queue that other processes reach by the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The per-user runtime directory in which the thread-message queues and the
 // name server's table live. Only the user who owns it (and root) can enter it;

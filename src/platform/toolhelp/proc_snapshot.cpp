@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tool-help snapshots read from /proc. See toolhelp.h for the snapshot order.
 
 #include "platform/os/posix_io.h"

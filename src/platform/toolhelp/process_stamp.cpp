@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/toolhelp/process_stamp.h"
 
 #include "platform/os/posix_io.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Who a process is, in a form that outlives it: its id and the moment it
 // started (in clock ticks since boot, from /proc/<pid>/stat). A process id is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Snapshots of the running processes and threads, walked one entry at a time
 // through functions named after the desktop platform's tool-help API, which

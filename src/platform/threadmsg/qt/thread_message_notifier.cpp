@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/threadmsg/qt/thread_message_notifier.h"
 
 #include "platform/threadmsg/thread_messages.h"

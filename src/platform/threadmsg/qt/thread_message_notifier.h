@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application loop's side of the thread messages in a Qt program: watches
 // the application thread's queue and hands each message that arrives to the
