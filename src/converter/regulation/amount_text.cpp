@@ -44,6 +44,21 @@ struct Separator {
 
 constexpr int kMaxSeparators = 16;
 
+// The amount read by a fast reader, with trailing zeros of its decimals
+// dropped so that every reader gives the same scale for the same value.
+bool StoreAmount(std::uint64_t value, int decimals, bool negative, ExactAmount& out) {
+    while (decimals > 0 && value % 10 == 0) {
+        value /= 10;
+        --decimals;
+    }
+    if (decimals > MaxAmountDecimals) {
+        return false;
+    }
+    out.Units = negative ? -static_cast<Int128>(value) : static_cast<Int128>(value);
+    out.Scale = value == 0 ? 0 : decimals;
+    return true;
+}
+
 // The common form, read in one pass: digits with at most one point or comma
 // that is plainly the decimal separator, and at most 19 digits. False when
 // the text needs the full rules (grouping, ambiguity, limits), which then
@@ -81,16 +96,7 @@ bool ParseSimple(std::string_view digits, char decimalSeparator, bool negative, 
     if (count == 0 || count > 19) {
         return false;
     }
-    while (decimals > 0 && value % 10 == 0) {
-        value /= 10;
-        --decimals;
-    }
-    if (decimals > MaxAmountDecimals) {
-        return false;
-    }
-    out.Units = negative ? -static_cast<Int128>(value) : static_cast<Int128>(value);
-    out.Scale = value == 0 ? 0 : decimals;
-    return true;
+    return StoreAmount(value, decimals, negative, out);
 }
 
 // The grouped form, read in one pass: one to three digits, groups of three
@@ -144,16 +150,7 @@ bool ParseGrouped(std::string_view digits, char decimalSeparator, bool negative,
     if (first + 3 * groups + decimals > 19) {
         return false;
     }
-    while (decimals > 0 && value % 10 == 0) {
-        value /= 10;
-        --decimals;
-    }
-    if (decimals > MaxAmountDecimals) {
-        return false;
-    }
-    out.Units = negative ? -static_cast<Int128>(value) : static_cast<Int128>(value);
-    out.Scale = value == 0 ? 0 : decimals;
-    return true;
+    return StoreAmount(value, decimals, negative, out);
 }
 
 } // namespace
