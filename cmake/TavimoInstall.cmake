@@ -32,11 +32,24 @@ foreach(_program tavimo tavimo-convert)
   endif()
 endforeach()
 
+# Every data file is named here and installed as it is: a file that is missing
+# stops the configure, so that no install or package ships less than this list.
+function(tavimo_require_files)
+  foreach(_file IN LISTS ARGN)
+    if(NOT EXISTS ${_file})
+      message(FATAL_ERROR "tavimo: ${_file} is missing; the install needs it")
+    endif()
+  endforeach()
+endfunction()
+
 # The help file, where the help viewer looks for it beside the program. The
 # pictures are built into the program and need no file of their own.
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/help/ DESTINATION ${_tavimo_datadir}/help)
+set(_tavimo_help ${PROJECT_SOURCE_DIR}/resources/help/Zelmar.hlp)
+tavimo_require_files(${_tavimo_help})
+install(FILES ${_tavimo_help} DESTINATION ${_tavimo_datadir}/help)
 
 # Desktop entry and AppStream metadata.
+tavimo_require_files(${_tavimo_desktop_src}/${TAVIMO_APP_ID}.desktop)
 configure_file(${_tavimo_desktop_src}/${TAVIMO_APP_ID}.metainfo.xml.in
                ${_tavimo_gen}/${TAVIMO_APP_ID}.metainfo.xml @ONLY)
 install(FILES ${_tavimo_desktop_src}/${TAVIMO_APP_ID}.desktop
@@ -47,41 +60,34 @@ install(FILES ${_tavimo_gen}/${TAVIMO_APP_ID}.metainfo.xml
 # The window icon: the SVG for any size, and PNGs rendered from it at build
 # time for the fixed sizes that menus and task bars ask for.
 set(TAVIMO_ICON_SVG ${PROJECT_SOURCE_DIR}/resources/pictures/tavimo.svg)
+tavimo_require_files(${TAVIMO_ICON_SVG})
+find_program(TAVIMO_RSVG_CONVERT rsvg-convert REQUIRED) # package librsvg2-bin
+install(FILES ${TAVIMO_ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+        RENAME ${TAVIMO_APP_ID}.svg)
 set(_tavimo_icons)
-if(EXISTS ${TAVIMO_ICON_SVG})
-  install(FILES ${TAVIMO_ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
-          RENAME ${TAVIMO_APP_ID}.svg)
-  find_program(TAVIMO_RSVG_CONVERT rsvg-convert)
-  if(TAVIMO_RSVG_CONVERT)
-    foreach(_size 16 22 24 32 48 64 128 256)
-      set(_png ${_tavimo_gen}/icons/${_size}x${_size}/${TAVIMO_APP_ID}.png)
-      add_custom_command(
-        OUTPUT ${_png}
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${_tavimo_gen}/icons/${_size}x${_size}
-        COMMAND ${TAVIMO_RSVG_CONVERT} --width ${_size} --height ${_size} --keep-aspect-ratio
-                --output ${_png} ${TAVIMO_ICON_SVG}
-        DEPENDS ${TAVIMO_ICON_SVG}
-        VERBATIM)
-      list(APPEND _tavimo_icons ${_png})
-      install(FILES ${_png}
-              DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${_size}x${_size}/apps)
-    endforeach()
-  else()
-    message(WARNING "rsvg-convert not found (librsvg2-bin): only the scalable icon is installed")
-  endif()
-endif()
+foreach(_size 16 22 24 32 48 64 128 256)
+  set(_png ${_tavimo_gen}/icons/${_size}x${_size}/${TAVIMO_APP_ID}.png)
+  add_custom_command(
+    OUTPUT ${_png}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${_tavimo_gen}/icons/${_size}x${_size}
+    COMMAND ${TAVIMO_RSVG_CONVERT} --width ${_size} --height ${_size} --keep-aspect-ratio
+            --output ${_png} ${TAVIMO_ICON_SVG}
+    DEPENDS ${TAVIMO_ICON_SVG}
+    VERBATIM)
+  list(APPEND _tavimo_icons ${_png})
+  install(FILES ${_png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${_size}x${_size}/apps)
+endforeach()
 
 # Manual pages, compressed as Debian ships them.
 set(_tavimo_manpages)
 foreach(_page tavimo.1 tavimo-convert.1 tavimo-errmon.1 tavimo-errlog.1)
-  if(EXISTS ${PROJECT_SOURCE_DIR}/docs/${_page})
-    add_custom_command(
-      OUTPUT ${_tavimo_gen}/${_page}.gz
-      COMMAND gzip -9 -n -c ${PROJECT_SOURCE_DIR}/docs/${_page} > ${_tavimo_gen}/${_page}.gz
-      DEPENDS ${PROJECT_SOURCE_DIR}/docs/${_page}
-      VERBATIM)
-    list(APPEND _tavimo_manpages ${_tavimo_gen}/${_page}.gz)
-  endif()
+  tavimo_require_files(${PROJECT_SOURCE_DIR}/docs/${_page})
+  add_custom_command(
+    OUTPUT ${_tavimo_gen}/${_page}.gz
+    COMMAND gzip -9 -n -c ${PROJECT_SOURCE_DIR}/docs/${_page} > ${_tavimo_gen}/${_page}.gz
+    DEPENDS ${PROJECT_SOURCE_DIR}/docs/${_page}
+    VERBATIM)
+  list(APPEND _tavimo_manpages ${_tavimo_gen}/${_page}.gz)
 endforeach()
 install(FILES ${_tavimo_manpages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
@@ -89,6 +95,7 @@ install(FILES ${_tavimo_manpages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # is known only when installing (a package installs under another prefix than
 # the build was configured with), so it is written then.
 if(TARGET tavimo-errmon)
+  tavimo_require_files(${PROJECT_SOURCE_DIR}/resources/systemd/tavimo-errmon.service.in)
   install(CODE "
     set(TAVIMO_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
     set(TAVIMO_UNIT_TEMPLATE \"${PROJECT_SOURCE_DIR}/resources/systemd/tavimo-errmon.service.in\")
