@@ -78,9 +78,7 @@ std::string Numbered(const char* stem, int a, int b = -1) {
 
 int RunSender(int sender, int generation, int intervalMs) {
     StartFramework(ErrorChannelUse::Send);
-    OpenApplicationQueue();
-    MsgHookEnabled = true;
-    PInstallMsgHook();
+    TakeErrorChannelOffers();
     const std::string confirmations = Numbered("confirm-", sender, generation);
     const int confirm = ::open(confirmations.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     if (confirm < 0) {

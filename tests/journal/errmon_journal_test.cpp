@@ -2,6 +2,7 @@
 // tavimo-errmon --journal: records that a framework program sends through its
 // error channel reach a real journald as entries with every field intact.
 
+#include "framework/start/framework_start.h"
 #include "framework/u_error/u_error.h"
 #include "framework/u_msg/error_msg.h"
 #include "tests/journal/journal_fixture.h"
@@ -104,9 +105,7 @@ void ReportThroughMonitor(
     Checks& c, int exe, MonitorRun run,
     const std::function<void(Checks&, const std::string&, const std::string&)>& check) {
     if (!run.programStartsLater) {
-        OpenApplicationQueue();
-        MsgHookEnabled = true;
-        PInstallMsgHook();
+        TakeErrorChannelOffers();
     }
     // The monitor's standard error goes to a file the scenario reads.
     const int err = open("errmon.err", O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -119,13 +118,9 @@ void ReportThroughMonitor(
     c.Expect(monitor > 0 && output >= 0, "cannot start the monitor");
     if (run.programStartsLater) {
         std::this_thread::sleep_for(std::chrono::seconds(1)); // the first offer finds no queue
-        OpenApplicationQueue();
-        MsgHookEnabled = true;
-        PInstallMsgHook();
+        TakeErrorChannelOffers();
     }
-    PumpUntil([] { return ErrorChannelMsg->Linked; }, 15);
-    c.Expect(ErrorChannelMsg->Linked, "the error channel did not link to the monitor");
-    if (!ErrorChannelMsg->Linked) {
+    if (!test::LinkedToMonitor(c, monitor, 15)) {
         close(output);
         test::KillChild(monitor);
         return;
@@ -312,9 +307,7 @@ TEST_F(RateLimitedJournalTest, ErrmonInAUnitKeepsWhatTheJournalDropped) {
     const int exe = open(TAVIMO_ERRMON, O_RDONLY);
     ASSERT_GE(exe, 0);
     const auto result = RunScenario(43, [&](Checks& c) {
-        OpenApplicationQueue();
-        MsgHookEnabled = true;
-        PInstallMsgHook();
+        TakeErrorChannelOffers();
         const int err = open("errmon.err", O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int savedErr = dup(STDERR_FILENO);
         dup2(err, STDERR_FILENO);
@@ -322,9 +315,7 @@ TEST_F(RateLimitedJournalTest, ErrmonInAUnitKeepsWhatTheJournalDropped) {
         dup2(savedErr, STDERR_FILENO);
         close(savedErr);
         close(err);
-        PumpUntil([] { return ErrorChannelMsg->Linked; }, 15);
-        c.Expect(ErrorChannelMsg->Linked, "the error channel did not link to the monitor");
-        if (!ErrorChannelMsg->Linked) {
+        if (!test::LinkedToMonitor(c, monitor, 15)) {
             close(output);
             test::KillChild(monitor);
             return;

@@ -3,6 +3,7 @@
 // monitor that ends, an offer whose receiver is gone, senders killed while
 // they hold a slot. Every scenario uses real processes.
 
+#include "framework/start/framework_start.h"
 #include "framework/u_error/error_log.h"
 #include "framework/u_error/u_error.h"
 #include "framework/u_msg/error_msg.h"
@@ -62,9 +63,7 @@ void RunWithErrMon(unsigned slot, const std::function<void(Checks&, int exe)>& b
     const int exe = open(TAVIMO_ERRMON, O_RDONLY);
     ASSERT_GE(exe, 0);
     ExpectScenario(RunScenario(slot, [&](Checks& c) {
-        OpenApplicationQueue();
-        MsgHookEnabled = true;
-        PInstallMsgHook();
+        TakeErrorChannelOffers();
         body(c, exe);
     }));
     close(exe);
@@ -73,11 +72,7 @@ void RunWithErrMon(unsigned slot, const std::function<void(Checks&, int exe)>& b
 // Starts a monitor with `args` and waits until the error channel links to it.
 test::MonitorProcess StartLinkedMonitor(Checks& c, int exe, const std::vector<std::string>& args) {
     const test::MonitorProcess monitor = test::StartErrMon(exe, args);
-    const auto thread = static_cast<std::uint32_t>(monitor.pid);
-    PumpUntil(
-        [thread] { return ErrorChannelMsg->Linked && ErrorChannelMsg->ReceiverThread == thread; });
-    c.Expect(ErrorChannelMsg->Linked && ErrorChannelMsg->ReceiverThread == thread,
-             "the error channel did not link to the monitor");
+    test::LinkedToMonitor(c, monitor.pid);
     return monitor;
 }
 

@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Starts tavimo-errmon as a real process whose standard output the test reads.
+// Starts tavimo-errmon as a real process whose standard output the test reads,
+// and waits for the error channel to link to it.
 
+#include "framework/u_msg/error_msg.h"
 #include "support/child_process.h"
+#include "tests/messaging/scenario.h"
+
+#include <cstdint>
 
 #include <string>
 #include <unistd.h>
@@ -32,6 +37,18 @@ inline MonitorProcess StartErrMon(int exe, const std::vector<std::string>& args)
     const pid_t pid = StartProgram(launch);
     close(out[1]);
     return {pid, out[0]};
+}
+
+// Pumps this thread's queue until the error channel has linked to the
+// monitor `pid`, for at most `seconds`; a failed check when it has not.
+inline bool LinkedToMonitor(Checks& c, pid_t pid, int seconds = 10) {
+    const auto thread = static_cast<std::uint32_t>(pid);
+    const auto linked = [thread] {
+        return ErrorChannelMsg->Linked && ErrorChannelMsg->ReceiverThread == thread;
+    };
+    PumpUntil(linked, seconds);
+    c.Expect(linked(), "the error channel did not link to the monitor");
+    return linked();
 }
 
 } // namespace tavimo::test

@@ -2,6 +2,7 @@
 // tavimo-errmon as people run it: a program whose error channel takes link
 // offers reports records, and the monitor prints each one as it arrives.
 
+#include "framework/start/framework_start.h"
 #include "framework/u_error/u_error.h"
 #include "framework/u_msg/error_msg.h"
 #include "tests/messaging/errmon_process.h"
@@ -31,16 +32,10 @@ TEST(ErrMon, PrintsEachRecordThatTheErrorChannelSends) {
     const int exe = open(TAVIMO_ERRMON, O_RDONLY);
     ASSERT_GE(exe, 0);
     const auto result = RunScenario(5, [exe](Checks& c) {
-        OpenApplicationQueue();
-        MsgHookEnabled = true;
-        PInstallMsgHook();
+        TakeErrorChannelOffers();
         const auto [monitor, output] = test::StartErrMon(exe, {"--count", "2"});
         c.Expect(monitor > 0 && output >= 0, "cannot start the monitor");
-        PumpUntil([] { return ErrorChannelMsg->Linked; });
-        c.Expect(ErrorChannelMsg->Linked &&
-                     ErrorChannelMsg->ReceiverThread == static_cast<std::uint32_t>(monitor),
-                 "the error channel did not link to the monitor");
-        if (!ErrorChannelMsg->Linked) {
+        if (!test::LinkedToMonitor(c, monitor)) {
             close(output);
             test::KillChild(monitor);
             return;
@@ -94,9 +89,7 @@ TEST_P(ErrMonOutputFails, SaysSoAndLosesNoRecord) {
     const int exe = open(TAVIMO_ERRMON, O_RDONLY);
     ASSERT_GE(exe, 0);
     const auto result = RunScenario(GetParam().slot, [&](Checks& c) {
-        OpenApplicationQueue();
-        MsgHookEnabled = true;
-        PInstallMsgHook();
+        TakeErrorChannelOffers();
         const int output = GetParam().open();
         const int err = open("errmon.err", O_WRONLY | O_CREAT | O_TRUNC, 0600);
         test::Launch launch;
@@ -107,9 +100,7 @@ TEST_P(ErrMonOutputFails, SaysSoAndLosesNoRecord) {
         const pid_t monitor = test::StartProgram(launch);
         close(output);
         close(err);
-        PumpUntil([] { return ErrorChannelMsg->Linked; });
-        c.Expect(ErrorChannelMsg->Linked, "the error channel did not link to the monitor");
-        if (!ErrorChannelMsg->Linked) {
+        if (!test::LinkedToMonitor(c, monitor)) {
             test::KillChild(monitor);
             return;
         }

@@ -3,6 +3,7 @@
 // names in the name server's table) is removed by the next process that meets
 // it, and what a running process holds is left alone.
 
+#include "framework/start/framework_start.h"
 #include "framework/u_msg/error_msg.h"
 #include "platform/automation/name_server.h"
 #include "platform/filemap/file_mapping.h"
@@ -159,9 +160,7 @@ TEST(LeftBehind, BuffersOfAKilledReceiverAreRemovedAndALiveOneKept) {
 
 TEST(LeftBehind, OfferFromAReceiverThatHasGoneMakesNoBuffer) {
     const auto result = test::RunScenario(22, [](test::Checks& c) {
-        OpenApplicationQueue();
-        MsgHookEnabled = true;
-        PInstallMsgHook();
+        TakeErrorChannelOffers();
         // A receiver registered its buffer's name, made its offer and was
         // killed; its buffer went with it.
         const std::string name = "U_ERRORErrMonGone" + std::to_string(getpid());

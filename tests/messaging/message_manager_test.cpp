@@ -3,6 +3,7 @@
 // processes, link offers, items and ItemSent, the error channel end to end,
 // and the framework's start-up state.
 
+#include "framework/start/framework_start.h"
 #include "framework/u_error/error_log.h"
 #include "framework/u_error/u_error.h"
 #include "framework/u_msg/error_msg.h"
@@ -256,9 +257,7 @@ TEST(ErrorChannel, ReceiverWithItemsSmallerThanARecordGetsNoneAndTheUserIsTold) 
     for (const UWord itemSize : {UWord{100}, UWord{0}}) {
         SCOPED_TRACE(itemSize);
         ExpectScenario(RunScenario(itemSize == 0 ? 7 : 6, [itemSize](Checks& c) {
-            OpenApplicationQueue();
-            MsgHookEnabled = true;
-            PInstallMsgHook();
+            TakeErrorChannelOffers();
             const pid_t receiver = StartChild([itemSize] {
                 OpenApplicationQueue();
                 TestMsg small(itemSize, 2);

@@ -19,6 +19,12 @@ void StartFramework(ErrorChannelUse channel) {
     }
 }
 
+void TakeErrorChannelOffers() {
+    OpenApplicationQueue();
+    MsgHookEnabled = true;
+    PInstallMsgHook();
+}
+
 void FinishFramework() {
     DoneUnitU_msg();
 }

@@ -16,6 +16,14 @@ enum class ErrorChannelUse {
 // the caller's start-up.
 void StartFramework(ErrorChannelUse channel);
 
+// Lets the error channel, started by StartFramework(Send), take the link
+// offers of a receiver such as tavimo-errmon: opens the calling thread's
+// application queue, where the offers arrive, turns MsgHookEnabled on and
+// installs the channel's message hook. The program leaves MsgHookEnabled
+// off and never calls it; the tests and benchmarks that link a monitor to
+// the channel do.
+void TakeErrorChannelOffers();
+
 // The units' finishing steps, in reverse order (U_msg releases the name
 // server; the others have none).
 void FinishFramework();
