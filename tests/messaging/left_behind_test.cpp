@@ -44,23 +44,16 @@ std::string ShmPath(const std::string& mappingName) {
 // back the two values the child reported before it died.
 using Pair = std::array<std::uint32_t, 2>;
 Pair LeaveAndDie(const std::function<Pair()>& leave) {
-    Pair values{};
-    int report[2];
-    if (pipe(report) != 0) {
-        return values;
-    }
-    const pid_t child = StartChild([&] {
+    const test::ReportingChild child([&](test::ChildLink& link) {
         const Pair left = leave();
-        (void)!write(report[1], left.data(), sizeof left);
+        link.Report(left.data(), sizeof left);
         raise(SIGKILL);
         return 1;
     });
-    close(report[1]);
-    if (read(report[0], values.data(), sizeof values) != static_cast<ssize_t>(sizeof values)) {
-        values = Pair{};
+    Pair values{};
+    if (child.Report().size() == sizeof values) {
+        std::memcpy(values.data(), child.Report().data(), sizeof values);
     }
-    close(report[0]);
-    WaitChild(child);
     return values;
 }
 
@@ -119,24 +112,14 @@ TEST(LeftBehind, BuffersOfAKilledReceiverAreRemovedAndALiveOneKept) {
         << "a killed process removes nothing";
 
     // A receiver that runs on, holding its buffer.
-    int ready[2];
-    int release[2];
-    ASSERT_EQ(pipe(ready), 0);
-    ASSERT_EQ(pipe(release), 0);
-    const pid_t holder = StartChild([&] {
-        close(release[1]);
+    test::ReportingChild holder([&](test::ChildLink& link) {
         std::error_code ec;
         FileMapping mapping = CreateFileMapping(live, 4096, ec);
-        char byte = ec ? 'e' : 'r';
-        (void)!write(ready[1], &byte, 1);
-        return read(release[0], &byte, 1) == 0 ? 0 : 1;
+        link.Report(ec ? "e" : "r");
+        link.Stay();
+        return 0;
     });
-    close(ready[1]);
-    close(release[0]);
-    char byte = 0;
-    ASSERT_EQ(read(ready[0], &byte, 1), 1);
-    close(ready[0]);
-    EXPECT_EQ(byte, 'r');
+    EXPECT_EQ(holder.Report(), "r");
 
     std::error_code ec;
     FileMapping gone = OpenFileMapping(opened, ec);
@@ -153,8 +136,7 @@ TEST(LeftBehind, BuffersOfAKilledReceiverAreRemovedAndALiveOneKept) {
     EXPECT_FALSE(Exists(ShmPath(unmet))) << "the next buffer made left it";
     EXPECT_TRUE(Exists(ShmPath(live)));
 
-    close(release[1]);
-    EXPECT_EQ(WaitChild(holder), 0);
+    EXPECT_EQ(holder.Finish(), 0);
     EXPECT_FALSE(Exists(ShmPath(live))) << "its maker removes it when it ends";
 }
 

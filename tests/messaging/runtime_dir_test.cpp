@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace tavimo {
@@ -25,64 +24,36 @@ namespace {
 // not in the password database).
 class UserProcess {
 public:
-    UserProcess(uid_t uid, const std::string& home, bool stay) {
-        int report[2];
-        int release[2];
-        if (pipe(report) != 0 || pipe(release) != 0) {
-            return;
-        }
-        pid_ = test::StartChild([&] {
-            close(report[0]);
-            close(release[1]);
-            std::string text = "cannot switch to the user";
-            if (test::SwitchToUser(uid, uid)) {
-                if (home.empty()) {
-                    unsetenv("HOME");
-                } else {
-                    setenv("HOME", home.c_str(), 1);
-                }
-                std::string problem;
-                text = UserRuntimeDir(problem);
-                text += '\n' + problem;
-            }
-            (void)!write(report[1], text.data(), text.size());
-            close(report[1]);
-            char byte = 0;
-            while (stay && read(release[0], &byte, 1) > 0) {
-            }
-            return 0;
-        });
-        close(report[1]);
-        close(release[0]);
-        release_ = release[1];
-        std::string text;
-        char buffer[512];
-        for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;) {
-            text.append(buffer, static_cast<std::size_t>(n));
-        }
-        close(report[0]);
+    UserProcess(uid_t uid, const std::string& home, bool stay)
+        : process_([&](test::ChildLink& link) {
+              std::string text = "cannot switch to the user";
+              if (test::SwitchToUser(uid, uid)) {
+                  if (home.empty()) {
+                      unsetenv("HOME");
+                  } else {
+                      setenv("HOME", home.c_str(), 1);
+                  }
+                  std::string problem;
+                  text = UserRuntimeDir(problem);
+                  text += '\n' + problem;
+              }
+              link.Report(text);
+              if (stay) {
+                  link.Stay();
+              }
+              return 0;
+          }) {
+        const std::string& text = process_.Report();
         const std::size_t newline = text.find('\n');
         dir_ = text.substr(0, newline);
         problem_ = newline == std::string::npos ? std::string() : text.substr(newline + 1);
     }
-    ~UserProcess() {
-        if (release_ >= 0) {
-            close(release_);
-        }
-        if (pid_ > 0) {
-            int status = 0;
-            waitpid(pid_, &status, 0);
-        }
-    }
-    UserProcess(const UserProcess&) = delete;
-    UserProcess& operator=(const UserProcess&) = delete;
 
     const std::string& Dir() const { return dir_; }
     const std::string& Problem() const { return problem_; }
 
 private:
-    pid_t pid_ = -1;
-    int release_ = -1;
+    test::ReportingChild process_;
     std::string dir_;
     std::string problem_;
 };

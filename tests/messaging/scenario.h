@@ -103,14 +103,8 @@ inline ScenarioResult RunScenario(unsigned slot, const std::function<void(Checks
         result.failures = "cannot hand the directory to the scenario's user";
         return result;
     }
-    int report[2];
-    if (pipe(report) != 0) {
-        result.failures = "no pipe";
-        return result;
-    }
     const std::string where = scratch.Path().string();
-    const pid_t child = StartChild([&] {
-        close(report[0]);
+    ReportingChild child([&](ChildLink& link) {
         Checks checks;
         if (!SwitchToUser(uid, uid)) {
             checks.Expect(false, "cannot switch to the scenario's user");
@@ -121,19 +115,15 @@ inline ScenarioResult RunScenario(unsigned slot, const std::function<void(Checks
             start();
             body(checks);
         }
-        (void)!write(report[1], checks.failures.data(), checks.failures.size());
-        close(report[1]);
+        link.Report(checks.failures);
         return checks.failures.empty() ? 0 : 1;
     });
-    close(report[1]);
-    std::string text;
-    char buf[512];
-    for (ssize_t n; (n = read(report[0], buf, sizeof buf)) > 0;) {
-        text.append(buf, static_cast<std::size_t>(n));
+    if (!child.Started()) {
+        result.failures = "cannot start the scenario's child";
+        return result;
     }
-    close(report[0]);
-    result.exitCode = WaitChild(child);
-    result.failures = text;
+    result.failures = child.Report();
+    result.exitCode = child.Finish();
     return result;
 }
 

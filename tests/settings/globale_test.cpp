@@ -547,9 +547,7 @@ TEST_F(Settings, KilledSaverLeavesAWholeFile) {
         });
         ::usleep(static_cast<useconds_t>(delayUs(random)));
         ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status));
+        ASSERT_EQ(test::WaitChild(child), -1) << "the saver ended before it was killed";
         ASSERT_TRUE(valid.contains(ReadFile(IniPath()))) << "run " << run;
     }
     SaveSettings();

@@ -168,10 +168,8 @@ TEST_F(Profile, ConcurrentWritersLoseNoKey) {
     };
     const pid_t a = test::StartChild(writer("A"));
     const int b = RunChild(writer("B"));
-    int status = 0;
-    ::waitpid(a, &status, 0);
+    ASSERT_EQ(test::WaitChild(a), 0);
     ASSERT_EQ(b, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(GetPrivateProfileString("Param", "A", "", Ini), std::to_string(Rounds));
     EXPECT_EQ(GetPrivateProfileString("Param", "B", "", Ini), std::to_string(Rounds));
 }

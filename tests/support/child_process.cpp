@@ -70,6 +70,9 @@ pid_t StartProgram(const Launch& launch) {
 
 rusage EndProcess(pid_t pid, int graceMs) {
     rusage usage{};
+    if (pid <= 0) {
+        return usage; // never a signal to a process group or to every process
+    }
     int status = 0;
     kill(pid, SIGTERM);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(graceMs);

@@ -2,7 +2,9 @@
 #pragma once
 // Child processes of the tests and benchmarks, started one way: a piece of a
 // test runs in a forked child (StartChild), and a program is started in such
-// a child (StartProgram).
+// a child (StartProgram). What passes between a parent and its child goes
+// through a ChildPipe; a child that reports back, and may stay until
+// released, is a ReportingChild.
 //
 // A forked child never returns into the test runner: it leaves with _exit on
 // every path, after the body returns and after the body throws, so it never
@@ -10,12 +12,16 @@
 // the parent's message queue) or the parent's destructors. Exit codes: what
 // the body returns (keep it below ChildThrew), ChildThrew when it threw.
 
+#include "platform/os/posix_io.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
@@ -44,12 +50,13 @@ inline pid_t StartChild(const std::function<int()>& body) {
 }
 
 // Waits for a child; its exit code, or -1 when it did not exit normally (a
-// signal ended it) or is no child of ours.
-inline int WaitChild(pid_t pid) {
+// signal ended it) or is no child of ours. With `usage`, what the child used
+// is stored there.
+inline int WaitChild(pid_t pid, rusage* usage = nullptr) {
     int status = 0;
     pid_t got = -1;
     do {
-        got = waitpid(pid, &status, 0);
+        got = wait4(pid, &status, 0, usage);
     } while (got < 0 && errno == EINTR);
     if (got != pid || !WIFEXITED(status)) {
         return -1;
@@ -120,7 +127,7 @@ inline constexpr int ProgramNotFound = 127;    // exec failed
 pid_t StartProgram(const Launch& launch);
 
 // Ends `pid` (SIGTERM, then SIGKILL after `graceMs`) and reaps it; what the
-// process used.
+// process used. A pid that is not a process's (0 or less) is left alone.
 rusage EndProcess(pid_t pid, int graceMs = 2000);
 
 // A started program that is ended when its owner goes (a server whose set-up
@@ -157,6 +164,111 @@ public:
 private:
     int fd_;
     std::string buffer_;
+};
+
+// A pipe between a parent and the child it starts, made before StartChild: a
+// child's report read back by the parent, or the parent's release of a child
+// that waits. After the start each process closes the end it does not use,
+// so that a reader sees the end of the pipe once the writer is done or gone.
+// Both ends are close-on-exec: a program started later never holds them.
+class ChildPipe {
+public:
+    ChildPipe() {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) == 0) {
+            read_ = posix::Fd(fds[0]);
+            write_ = posix::Fd(fds[1]);
+        }
+    }
+    bool Ok() const { return static_cast<bool>(read_); }
+    int ReadEnd() const { return read_.Get(); }
+    int WriteEnd() const { return write_.Get(); }
+    void CloseRead() { read_.Close(); }
+    void CloseWrite() { write_.Close(); }
+
+    // Writes all of `data`; false when the pipe took less.
+    bool Write(const void* data, std::size_t size) {
+        return posix::WriteFull(write_.Get(), data, size);
+    }
+    bool Write(std::string_view text) { return posix::WriteFull(write_.Get(), text); }
+    // Reads exactly `size` bytes; false when the pipe ended first.
+    bool Read(void* data, std::size_t size) {
+        return posix::ReadFull(read_.Get(), data, size) == static_cast<ssize_t>(size);
+    }
+    // Everything until every write end is closed.
+    std::string ReadToEnd() {
+        std::string text;
+        posix::ReadToEnd(read_.Get(), text);
+        return text;
+    }
+
+private:
+    posix::Fd read_;
+    posix::Fd write_;
+};
+
+// The child's side of a ReportingChild: what it reports, and its stay.
+class ChildLink {
+public:
+    ChildLink(ChildPipe& report, ChildPipe& release) : report_(report), release_(release) {}
+    bool Report(const void* data, std::size_t size) { return report_.Write(data, size); }
+    bool Report(std::string_view text) { return report_.Write(text); }
+    // Ends the report and waits until the parent releases the child: what
+    // the child holds now (a lock, a mapping, a folder in use) stays held.
+    void Stay() {
+        report_.CloseWrite();
+        release_.ReadToEnd();
+    }
+
+private:
+    ChildPipe& report_;
+    ChildPipe& release_;
+};
+
+// A child that reports to its parent and may stay until released. `body`
+// runs in a child made by StartChild, reports through its ChildLink and
+// returns the child's exit code; the constructor returns once the report is
+// complete (the body called Stay, returned or died). The child is released
+// and reaped by Finish, or when the object goes.
+class ReportingChild {
+public:
+    explicit ReportingChild(const std::function<int(ChildLink& link)>& body) {
+        ChildPipe report;
+        if (!report.Ok() || !release_.Ok()) {
+            return;
+        }
+        pid_ = StartChild([&] {
+            report.CloseRead();
+            release_.CloseWrite();
+            ChildLink link(report, release_);
+            return body(link);
+        });
+        report.CloseWrite();
+        release_.CloseRead();
+        if (pid_ > 0) {
+            report_ = report.ReadToEnd();
+        }
+    }
+    ~ReportingChild() { Finish(); }
+    ReportingChild(const ReportingChild&) = delete;
+    ReportingChild& operator=(const ReportingChild&) = delete;
+
+    // False when the child could not be started.
+    bool Started() const { return pid_ > 0; }
+    const std::string& Report() const { return report_; }
+    // Releases the child and waits for it: its exit code as WaitChild gives
+    // it; -1 when it was not started or is already finished.
+    int Finish() {
+        release_.CloseWrite();
+        const int code = pid_ > 0 ? WaitChild(pid_) : -1;
+        pid_ = -1;
+        return code;
+    }
+
+private:
+    pid_t pid_ = -1;
+    ChildPipe release_;
+    std::string report_;
 };
 
 } // namespace tavimo::test

@@ -11,9 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <grp.h>
-#include <signal.h>
 #include <sys/file.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace tavimo::test {
@@ -49,50 +47,23 @@ inline int RunAsOtherUser(const std::function<int()>& body) {
 // can open for reading) for as long as this object lives.
 class LockHeldByOtherUser {
 public:
-    explicit LockHeldByOtherUser(const std::filesystem::path& path) {
-        int ready[2];
-        int release[2];
-        if (::pipe(ready) != 0 || ::pipe(release) != 0) {
-            return;
-        }
-        pid_ = StartChild([&] {
-            ::close(ready[0]);
-            ::close(release[1]);
-            char ok = 0;
-            if (SwitchToUser(OtherUid, OtherGid)) {
-                const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-                ok = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 1 : 0;
-            }
-            (void)!::write(ready[1], &ok, 1);
-            char byte = 0;
-            (void)!::read(release[0], &byte, 1); // until the parent lets go
-            return 0;
-        });
-        ::close(ready[1]);
-        ::close(release[0]);
-        release_ = release[1];
-        char ok = 0;
-        held_ = ::read(ready[0], &ok, 1) == 1 && ok == 1;
-        ::close(ready[0]);
-    }
-    ~LockHeldByOtherUser() {
-        if (release_ >= 0) {
-            ::close(release_);
-        }
-        if (pid_ > 0) {
-            WaitChild(pid_);
-        }
-    }
-    LockHeldByOtherUser(const LockHeldByOtherUser&) = delete;
-    LockHeldByOtherUser& operator=(const LockHeldByOtherUser&) = delete;
+    explicit LockHeldByOtherUser(const std::filesystem::path& path)
+        : holder_([&](ChildLink& link) {
+              bool ok = false;
+              if (SwitchToUser(OtherUid, OtherGid)) {
+                  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+                  ok = fd >= 0 && ::flock(fd, LOCK_EX) == 0;
+              }
+              link.Report(ok ? "1" : "0");
+              link.Stay();
+              return 0;
+          }) {}
 
     // True once the other user's process holds the lock.
-    bool Held() const { return held_; }
+    bool Held() const { return holder_.Report() == "1"; }
 
 private:
-    pid_t pid_ = -1;
-    int release_ = -1;
-    bool held_ = false;
+    ReportingChild holder_;
 };
 
 } // namespace tavimo::test

@@ -356,10 +356,7 @@ TEST_P(TwoWritersTest, LoseNoRecord) {
         ASSERT_GE(children[child], 0);
     }
     for (pid_t pid : children) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFEXITED(status));
-        ASSERT_EQ(WEXITSTATUS(status), 0);
+        ASSERT_EQ(test::WaitChild(pid), 0);
     }
     ::munmap(shared, sizeof(std::atomic<int>));
 
