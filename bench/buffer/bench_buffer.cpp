@@ -15,6 +15,7 @@
 #include "framework/u_buffer/u_buffer.h"
 #include "platform/filemap/file_mapping.h"
 #include "support/buffer_block.h"
+#include "support/child_process.h"
 
 #include <algorithm>
 #include <array>
@@ -27,7 +28,6 @@
 #include <sched.h>
 #include <string>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -51,33 +51,18 @@ std::uint32_t SeqOf(const std::byte* item) {
     return seq;
 }
 
-void WriteAll(int fd, const void* data, std::size_t size) {
-    const auto* p = static_cast<const char*>(data);
-    while (size > 0) {
-        ssize_t n = ::write(fd, p, size);
-        if (n <= 0) {
-            std::_Exit(3);
-        }
-        p += n;
-        size -= static_cast<std::size_t>(n);
-    }
-}
-
 // Runs `sender` in a child process and `receiver` here; returns items/s.
 double Run(std::uint32_t items, const std::function<void()>& sender,
            const std::function<std::uint64_t()>& receiver) {
     auto start = Clock::now();
-    pid_t pid = ::fork();
-    if (pid == 0) {
+    const pid_t pid = test::StartChild([&] {
         sender();
-        std::_Exit(0);
-    }
+        return 0;
+    });
     std::uint64_t sum = receiver();
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    int status = 0;
-    ::waitpid(pid, &status, 0);
     const std::uint64_t expected = std::uint64_t{items} * (items - 1) / 2;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || sum != expected) {
+    if (test::WaitChild(pid) != 0 || sum != expected) {
         std::fprintf(stderr, "bench_buffer: a run lost or damaged items\n");
         std::exit(1);
     }
@@ -163,16 +148,20 @@ double BufferPolled(std::uint32_t items) {
 
 double BufferWithPipe(std::uint32_t items) {
     SharedBlock block;
-    int fds[2];
-    if (::pipe(fds) != 0) {
+    test::ChildPipe notices;
+    if (!notices.Ok()) {
         std::exit(1);
     }
     auto sender = [&] {
-        ::close(fds[0]);
-        SendAll(block, items, [&](std::uint16_t id) { WriteAll(fds[1], &id, sizeof id); });
+        notices.CloseRead();
+        SendAll(block, items, [&](std::uint16_t id) {
+            if (!notices.Write(&id, sizeof id)) {
+                std::_Exit(3);
+            }
+        });
     };
     auto receiver = [&] {
-        ::close(fds[1]);
+        notices.CloseWrite();
         std::array<std::byte, ItemBytes> copy{};
         std::array<std::uint16_t, 512> ids{};
         std::uint64_t sum = 0;
@@ -180,7 +169,7 @@ double BufferWithPipe(std::uint32_t items) {
         std::size_t pending = 0; // bytes of a partly read id
         auto* raw = reinterpret_cast<char*>(ids.data());
         while (got < items) {
-            ssize_t n = ::read(fds[0], raw + pending, sizeof ids - pending);
+            ssize_t n = ::read(notices.ReadEnd(), raw + pending, sizeof ids - pending);
             if (n <= 0) {
                 break;
             }
@@ -195,7 +184,6 @@ double BufferWithPipe(std::uint32_t items) {
             pending = bytes % sizeof(std::uint16_t);
             std::memmove(raw, raw + whole * sizeof(std::uint16_t), pending);
         }
-        ::close(fds[0]);
         return sum;
     };
     return Run(items, sender, receiver);

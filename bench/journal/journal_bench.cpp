@@ -19,6 +19,7 @@
 
 #include "journal_entry.h"
 #include "journal_sink.h"
+#include "support/child_process.h"
 #include "support/private_journal.h"
 
 #include <algorithm>
@@ -27,14 +28,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
-#include <spawn.h>
 #include <string>
 #include <sys/uio.h>
-#include <sys/wait.h>
 #include <systemd/sd-journal.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -153,14 +150,11 @@ Figure SendvAlone(const std::vector<std::vector<std::string>>& entries, long cou
 Figure Logger(const std::vector<std::string>& files, long count, int round) {
     const auto start = Clock::now();
     for (long i = 0; i < count; ++i) {
-        const std::string option =
-            "--journald=" + files[static_cast<std::size_t>(i) % files.size()];
-        char logger[] = "logger";
-        char* argv[] = {logger, const_cast<char*>(option.c_str()), nullptr};
-        pid_t pid = -1;
-        int status = 0;
-        if (posix_spawnp(&pid, "logger", nullptr, nullptr, argv, environ) != 0 ||
-            waitpid(pid, &status, 0) != pid || status != 0) {
+        tavimo::test::Launch logger;
+        logger.argv = {"logger", "--journald=" + files[static_cast<std::size_t>(i) % files.size()]};
+        logger.stderrFd = STDERR_FILENO;
+        const pid_t pid = tavimo::test::StartProgram(logger);
+        if (pid < 0 || tavimo::test::WaitChild(pid) != 0) {
             std::fprintf(stderr, "bench_journal: logger failed\n");
             std::exit(1);
         }

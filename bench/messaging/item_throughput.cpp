@@ -13,6 +13,7 @@
 #include "framework/u_msg/u_msg.h"
 #include "framework/u_taskl/u_taskl.h"
 #include "platform/os/message_box.h"
+#include "support/child_process.h"
 
 #include <algorithm>
 #include <array>
@@ -23,7 +24,6 @@
 #include <sched.h>
 #include <string>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -51,24 +51,11 @@ struct Outcome {
     long fullRetries = 0;
 };
 
-bool ReadAll(int fd, void* data, std::size_t size) {
-    auto* at = static_cast<char*>(data);
-    while (size > 0) {
-        const ssize_t n = read(fd, at, size);
-        if (n <= 0) {
-            return false;
-        }
-        at += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // The receiving child's count of items and of items out of order, read from
-// `doneFd` when it has them all, with the time taken since `start`.
-Outcome Finish(int doneFd, std::chrono::steady_clock::time_point start) {
+// `done` when it has them all, with the time taken since `start`.
+Outcome Finish(test::ChildPipe& done, std::chrono::steady_clock::time_point start) {
     std::array<long, 2> result{};
-    ReadAll(doneFd, result.data(), sizeof result);
+    done.Read(result.data(), sizeof result);
     Outcome out;
     out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     out.received = result[0];
@@ -89,7 +76,7 @@ bool Intact(const std::byte* item, std::uint32_t seq) {
 
 // The receiver's side, in its own process. Returns (so that the receiver is
 // released and its shared buffer's name removed) once every item arrived.
-void ReceiveItems(long items, int linkOut, int doneOut) {
+void ReceiveItems(long items, test::ChildPipe& link, test::ChildPipe& done) {
     OpenApplicationQueue();
     TCErrorMsg receiver(nullptr);
     receiver.Name = "Bench";
@@ -106,28 +93,27 @@ void ReceiveItems(long items, int linkOut, int doneOut) {
     receiver.POpen(0, 0, 1, 1, kSlots, "BENCH");
     const std::array<std::uint32_t, 2> offer{static_cast<std::uint32_t>(receiver.MapHandle),
                                              GetCurrentThreadId()};
-    (void)!write(linkOut, offer.data(), sizeof offer);
+    link.Write(offer.data(), sizeof offer);
     while (received < items) {
         PumpThreadMessages(1000);
     }
     const std::array<long, 2> result{received, outOfOrder};
-    (void)!write(doneOut, result.data(), sizeof result);
+    done.Write(result.data(), sizeof result);
 }
 
 Outcome RunMessageManager(long items) {
-    int link[2];
-    int done[2];
-    if (pipe(link) != 0 || pipe(done) != 0) {
+    test::ChildPipe link;
+    test::ChildPipe done;
+    if (!link.Ok() || !done.Ok()) {
         std::perror("pipe");
         std::exit(1);
     }
-    const pid_t child = fork();
-    if (child == 0) {
-        ReceiveItems(items, link[1], done[1]);
-        _exit(0);
-    }
+    const pid_t child = test::StartChild([&] {
+        ReceiveItems(items, link, done);
+        return 0;
+    });
     std::array<std::uint32_t, 2> offer{};
-    ReadAll(link[0], offer.data(), sizeof offer);
+    link.Read(offer.data(), sizeof offer);
     TCErrorMsg sender(nullptr);
     sender.POpen(0, 0, 1, 0, kSlots, "BENCH");
     // The offer as the receiver posts it; taken directly, so that the figure
@@ -150,24 +136,20 @@ Outcome RunMessageManager(long items) {
         Stamp(item, static_cast<std::uint32_t>(i));
         sender.FSendSlot();
     }
-    Outcome out = Finish(done[0], start);
+    Outcome out = Finish(done, start);
     out.fullRetries = boxes.shown - fullBefore;
-    waitpid(child, nullptr, 0);
-    for (int fd : {link[0], link[1], done[0], done[1]}) {
-        close(fd);
-    }
+    test::WaitChild(child);
     return out;
 }
 
 Outcome RunSocketPair(long items) {
     int pair[2];
-    int done[2];
-    if (socketpair(AF_UNIX, SOCK_DGRAM, 0, pair) != 0 || pipe(done) != 0) {
+    test::ChildPipe done;
+    if (socketpair(AF_UNIX, SOCK_DGRAM, 0, pair) != 0 || !done.Ok()) {
         std::perror("socketpair");
         std::exit(1);
     }
-    const pid_t child = fork();
-    if (child == 0) {
+    const pid_t child = test::StartChild([&] {
         close(pair[0]);
         std::array<std::byte, kItem> item{};
         long received = 0;
@@ -177,9 +159,9 @@ Outcome RunSocketPair(long items) {
             ++received;
         }
         const std::array<long, 2> result{received, outOfOrder};
-        (void)!write(done[1], result.data(), sizeof result);
-        _exit(0);
-    }
+        done.Write(result.data(), sizeof result);
+        return 0;
+    });
     close(pair[1]);
     std::array<std::byte, kItem> item{};
     const auto start = std::chrono::steady_clock::now();
@@ -189,11 +171,9 @@ Outcome RunSocketPair(long items) {
             break;
         }
     }
-    const Outcome out = Finish(done[0], start);
-    waitpid(child, nullptr, 0);
-    for (int fd : {pair[0], done[0], done[1]}) {
-        close(fd);
-    }
+    const Outcome out = Finish(done, start);
+    test::WaitChild(child);
+    close(pair[0]);
     return out;
 }
 

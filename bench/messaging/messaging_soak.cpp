@@ -29,7 +29,6 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,7 +43,6 @@
 #include <set>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -121,13 +119,8 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::string& out, const 
     return pid;
 }
 
-void Reap(pid_t pid, int sig) {
-    if (pid <= 0) {
-        return; // never a signal to a process group or to every process
-    }
-    ::kill(pid, sig);
-    ::waitpid(pid, nullptr, 0);
-}
+// A monitor that is stopped finishes what it holds first; it gets this long.
+constexpr int MonitorStopMs = 10000;
 
 // Resident memory in kB and open descriptors of a process; 0 when gone.
 struct Usage {
@@ -238,14 +231,14 @@ int Drive(const Options& opt, const std::string& self) {
         const auto now = Clock::now();
         if (now >= nextKill) {
             Sender& victim = senders[static_cast<std::size_t>(pick(random))];
-            Reap(victim.pid, SIGKILL);
+            test::KillChild(victim.pid);
             lives.push_back(victim.life);
             ++kills;
             startSender(victim, static_cast<int>(&victim - senders.data()));
             nextKill = now + std::chrono::milliseconds(pause(random));
         }
         if (nextRestart < restarts.size() && now >= restarts[nextRestart]) {
-            Reap(monitor, SIGTERM);
+            test::EndProcess(monitor, MonitorStopMs);
             lives.push_back(monitorLife);
             monitor = startMonitor();
             ++nextRestart;
@@ -259,10 +252,10 @@ int Drive(const Options& opt, const std::string& self) {
         }
     }
     for (Sender& s : senders) {
-        Reap(s.pid, SIGKILL);
+        test::KillChild(s.pid);
         lives.push_back(s.life);
     }
-    Reap(monitor, SIGTERM);
+    test::EndProcess(monitor, MonitorStopMs);
     lives.push_back(monitorLife);
 
     // Where each record went.

@@ -10,6 +10,7 @@
 // holds before a non-blocking post fails, and posts per second to a target
 // that keeps reading in another process.
 
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 #include <algorithm>
@@ -27,7 +28,6 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -59,8 +59,7 @@ bool FifoPost(const std::string& path, const Msg& m) {
 pid_t StartFifoReader(const std::string& path) {
     const int rd = open(path.c_str(), O_RDWR | O_CLOEXEC);
     fcntl(rd, F_SETPIPE_SZ, 1 << 20);
-    const pid_t child = fork();
-    if (child == 0) {
+    const pid_t child = tavimo::test::StartChild([rd] {
         Msg buf[512];
         long got = 0;
         while (got < kPosts) {
@@ -69,8 +68,8 @@ pid_t StartFifoReader(const std::string& path) {
                 got += n / static_cast<long>(sizeof(Msg));
             }
         }
-        _exit(0);
-    }
+        return 0;
+    });
     close(rd);
     return child;
 }
@@ -99,7 +98,7 @@ void MeasureFifo(const std::string& dir) {
         }
     }
     const double s = Seconds(start);
-    waitpid(child, nullptr, 0);
+    tavimo::test::WaitChild(child);
     std::printf("fifo, opened per post: %.0f posts/s to a reading target, %d failed\n", kPosts / s,
                 failed);
 
@@ -115,7 +114,7 @@ void MeasureFifo(const std::string& dir) {
         }
     }
     const double k = Seconds(kept);
-    waitpid(reader, nullptr, 0);
+    tavimo::test::WaitChild(reader);
     close(wr);
     std::printf("fifo, write end kept: %.0f posts/s to a reading target, %d full retries\n",
                 kPosts / k, failed);
@@ -171,8 +170,7 @@ void MeasureStream(const std::string& dir) {
     ls = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     bind(ls, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
     listen(ls, 65535);
-    const pid_t child = fork();
-    if (child == 0) {
+    const pid_t child = tavimo::test::StartChild([ls] {
         for (int got = 0; got < kPosts;) {
             const int c = accept4(ls, nullptr, nullptr, SOCK_CLOEXEC);
             ucred cred{};
@@ -184,8 +182,8 @@ void MeasureStream(const std::string& dir) {
             }
             close(c);
         }
-        _exit(0);
-    }
+        return 0;
+    });
     const auto start = std::chrono::steady_clock::now();
     int failed = 0;
     for (int i = 0; i < kPosts; ++i) {
@@ -198,7 +196,7 @@ void MeasureStream(const std::string& dir) {
     for (int i = 0; i < failed; ++i) {
         StreamPost(addr, Msg{});
     }
-    waitpid(child, nullptr, 0);
+    tavimo::test::WaitChild(child);
     close(ls);
     unlink(path.c_str());
     std::printf("unix stream: %.0f posts/s to a reading target, %d failed\n", kPosts / s, failed);
@@ -245,8 +243,7 @@ void MeasureRing() {
     for (auto& s : r->slots) {
         s.seq = 0;
     }
-    const pid_t child = fork();
-    if (child == 0) {
+    const pid_t child = tavimo::test::StartChild([r] {
         std::uint32_t t = 0;
         while (t < static_cast<std::uint32_t>(kPosts)) {
             const std::uint32_t w = r->wake.load();
@@ -258,8 +255,8 @@ void MeasureRing() {
             }
             syscall(SYS_futex, &r->wake, FUTEX_WAIT, w, nullptr, nullptr, 0);
         }
-        _exit(0);
-    }
+        return 0;
+    });
     const auto start = std::chrono::steady_clock::now();
     int failed = 0;
     for (int i = 0; i < kPosts; ++i) {
@@ -268,7 +265,7 @@ void MeasureRing() {
         }
     }
     const double s = Seconds(start);
-    waitpid(child, nullptr, 0);
+    tavimo::test::WaitChild(child);
     std::printf("shm ring: %.0f posts/s to a reading target, %d full retries\n", kPosts / s,
                 failed);
     munmap(mem, sizeof(Ring));

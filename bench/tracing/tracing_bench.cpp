@@ -15,15 +15,14 @@
 #include "framework/u_error/u_error.h"
 #include "framework/u_taskl/u_taskl.h"
 #include "platform/toolhelp/toolhelp.h"
+#include "support/child_process.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 
 #include <benchmark/benchmark.h>
-#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -90,11 +89,10 @@ class Crowd {
 public:
     explicit Crowd(std::size_t count) {
         for (std::size_t i = 0; i < count; ++i) {
-            const pid_t pid = ::fork();
-            if (pid == 0) {
+            const pid_t pid = tavimo::test::StartChild([] {
                 ::pause();
-                ::_exit(0);
-            }
+                return 0;
+            });
             if (pid < 0) {
                 break;
             }
@@ -103,10 +101,7 @@ public:
     }
     ~Crowd() {
         for (pid_t pid : children_) {
-            ::kill(pid, SIGTERM);
-        }
-        for (pid_t pid : children_) {
-            ::waitpid(pid, nullptr, 0);
+            tavimo::test::KillChild(pid);
         }
     }
     Crowd(const Crowd&) = delete;

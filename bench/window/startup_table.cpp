@@ -11,7 +11,6 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <sys/wait.h>
 #include <thread>
 
 namespace bench {
@@ -97,11 +96,10 @@ std::optional<Sample> StartOffscreen(const Program& program, std::vector<std::st
     launch.output = home + "/output.log";
     const auto start = Clock::now();
     const pid_t pid = tavimo::test::StartProgram(launch);
-    int status = 0;
     rusage usage{};
-    wait4(pid, &status, 0, &usage);
+    const int code = pid > 0 ? tavimo::test::WaitChild(pid, &usage) : -1;
     const auto end = Clock::now();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (code != 0) {
         return std::nullopt;
     }
     return Sample{std::chrono::duration<double, std::milli>(end - start).count(), CpuMs(usage),
