@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "startup_table.h"
 
-#include "display_servers.h"
+#include "first_window.h"
 #include "support/child_process.h"
+#include "support/display_session.h"
 #include "support/temp_dir.h"
 
 #include <algorithm>
@@ -158,15 +159,25 @@ struct Display {
 bool RunStartupTable(const std::vector<Program>& programs, const StartupOptions& options) {
     const tavimo::test::TempDir work("tavimo-startup-bench");
     const std::string workDir = work.Path().string();
-    const std::string runtime = workDir + "/runtime";
-    std::filesystem::create_directory(runtime);
-    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    // The session's folders, servers and logs; the offscreen runs use its
+    // runtime folder too.
+    std::vector<std::string> parts;
+    if (options.x || options.wayland) {
+        parts.push_back("bus");
+    }
+    if (options.x) {
+        parts.push_back("x");
+    }
+    if (options.wayland) {
+        parts.push_back("wayland");
+    }
+    const DisplaySession session(workDir, parts);
+    const std::string runtime = session.Get("XDG_RUNTIME_DIR");
     std::printf("start-up benchmark: %d interleaved runs after one warm-up; load average "
                 "before: %s\n",
                 options.runs, LoadAverage().c_str());
     std::fflush(stdout);
 
-    std::unique_ptr<SessionBus> bus;
     std::unique_ptr<XServer> x;
     std::unique_ptr<WaylandServer> wayland;
     std::vector<Display> displays;
@@ -182,25 +193,22 @@ bool RunStartupTable(const std::vector<Program>& programs, const StartupOptions&
         d.env.push_back("QT_QPA_PLATFORM=offscreen");
         displays.push_back(std::move(d));
     }
-    if (options.x || options.wayland) {
-        bus = std::make_unique<SessionBus>(runtime);
-    }
     const auto addServer = [&](const char* title, DisplayServer& server) {
         Display d{title, &server, common, {}};
         for (const std::string& e : server.ClientEnvironment()) {
             d.env.push_back(e);
         }
-        d.env.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus->address());
+        d.env.push_back("DBUS_SESSION_BUS_ADDRESS=" + session.Get("DBUS_SESSION_BUS_ADDRESS"));
         displays.push_back(std::move(d));
     };
     if (options.x) {
-        x = std::make_unique<XServer>(workDir);
+        x = std::make_unique<XServer>(session);
         addServer("X (Xvfb, no window manager): fork to the MapNotify of the first top-level "
                   "window",
                   *x);
     }
     if (options.wayland) {
-        wayland = std::make_unique<WaylandServer>(runtime);
+        wayland = std::make_unique<WaylandServer>(session);
         addServer("Wayland (weston, headless backend, desktop shell): fork to the compositor's "
                   "receipt of the first buffer commit on a top-level surface",
                   *wayland);

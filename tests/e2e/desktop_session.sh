@@ -8,7 +8,7 @@
 # x: Xvfb and openbox; x-no-focus: the same with focus-stealing prevention;
 # wayland: weston's headless compositor and Qt's Wayland platform. With
 # TAVIMO_SCREENSHOT set, a Wayland session leaves a picture of the screen there.
-# The session has a private session bus of its own (dbus-run-session).
+# The session has a private session bus of its own.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../support/session.sh"
@@ -19,7 +19,7 @@ locale=$3
 check=$4
 
 session_begin
-session_with_bus "$0" "$@"
+start_bus
 case "$desktop" in
 x) start_xvfb && start_openbox yes ;;
 x-no-focus) start_xvfb && start_openbox no ;;

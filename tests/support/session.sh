@@ -1,15 +1,17 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Shell library of the end-to-end tests: private X and Wayland sessions for
 # the real program, and waits on conditions (a window mapped, a file present,
-# an accessible object present) instead of fixed pauses.
+# an accessible object present) instead of fixed pauses. The benchmarks start
+# their sessions through it too (serve_session.sh), so that a session is
+# started one way.
 #
 #   . tests/support/session.sh
 #   session_begin                 # private folder $SESSION_DIR, cleanup on exit
-#   session_with_bus "$0" "$@"    # the script again under a private session bus
+#   start_bus                     # a private session bus
 #   start_xvfb                    # a free display, picked by the server
 #   start_openbox [no]            # "no": focus-stealing prevention (focusNew off)
 #   start_weston                  # headless Wayland compositor, unique socket
-#   start_a11y                    # the AT-SPI registry (inside dbus-run-session)
+#   start_a11y                    # the AT-SPI registry (after start_bus)
 #   start_tavimo BINARY [ENV=VALUE...]
 #   wait_until SECONDS WHAT COMMAND...
 #   wait_window NAME-REGEX        # prints the X id of the visible window
@@ -35,8 +37,9 @@ session_end() {
 }
 
 # session_begin: a private folder for the session (home, runtime and
-# configuration folders inside it), removed when the script ends. A script
-# that session_with_bus runs again keeps the folder of its first run.
+# configuration folders inside it), removed when the script ends. With
+# SESSION_DIR naming a folder that exists, the session uses it and leaves it
+# to its owner.
 session_begin() {
     if [ -n "${SESSION_DIR:-}" ] && [ -d "$SESSION_DIR" ]; then
         SESSION_OWNED=0
@@ -53,19 +56,6 @@ session_begin() {
     chmod 700 "$XDG_RUNTIME_DIR"
 }
 
-# session_with_bus "$0" "$@": runs the calling script again under a private
-# session bus (dbus-run-session), after session_begin, so that the services
-# the bus starts (the accessibility bus) live in the session's own folders and
-# never meet those of a test running beside it. Returns in the second run.
-session_with_bus() {
-    if [ -n "${TAVIMO_SESSION_BUS:-}" ]; then
-        return 0
-    fi
-    local status=0
-    TAVIMO_SESSION_BUS=1 dbus-run-session -- bash "$@" || status=$?
-    exit "$status"
-}
-
 # wait_until SECONDS WHAT COMMAND...: runs COMMAND until it succeeds; fails
 # the test with WHAT after SECONDS.
 wait_until() {
@@ -78,6 +68,19 @@ wait_until() {
         fi
         sleep 0.05
     done
+}
+
+# start_bus: a private session bus in the session's runtime folder, as every
+# desktop has one (toolkits and Qt's accessibility bridge look for it at
+# start-up). The services it starts (the accessibility bus) live in the
+# session's own folders and never meet those of a test running beside it.
+start_bus() {
+    dbus-daemon --session --nofork --nopidfile --address="unix:path=$XDG_RUNTIME_DIR/bus" \
+        --print-address=5 5>"$SESSION_DIR/bus" >"$SESSION_DIR/dbus.log" 2>&1 &
+    SESSION_PIDS+=($!)
+    wait_until 30 "the session bus" test -s "$SESSION_DIR/bus"
+    DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$SESSION_DIR/bus")
+    export DBUS_SESSION_BUS_ADDRESS
 }
 
 start_xvfb() {
@@ -124,9 +127,9 @@ start_weston() {
 }
 
 # The AT-SPI registry, up before the program starts, so that the program
-# registers with it. Needs a session bus (dbus-run-session).
+# registers with it. Needs the session's bus (start_bus).
 start_a11y() {
-    [ -n "${TAVIMO_SESSION_BUS:-}" ] || session_fail "start_a11y needs session_with_bus"
+    [ -S "$XDG_RUNTIME_DIR/bus" ] || session_fail "start_a11y needs start_bus"
     wait_until 30 "the AT-SPI registry" /usr/bin/python3 -c \
         'import pyatspi; pyatspi.Registry.getDesktop(0).childCount'
     # Qt exposes its tree without asking the desktop's settings.

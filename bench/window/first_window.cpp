@@ -1,27 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "display_servers.h"
+#include "first_window.h"
 
 #include <xcb/xcb.h>
 
 #include <cstdlib>
-#include <fcntl.h>
-#include <filesystem>
 #include <poll.h>
 #include <stdexcept>
-#include <thread>
-#include <unistd.h>
 
 namespace bench {
 namespace {
-
-// A pipe whose write end goes to a child: returns {read, write}.
-std::pair<int, int> MakePipe() {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) {
-        throw std::runtime_error("pipe failed");
-    }
-    return {fds[0], fds[1]};
-}
 
 int RemainingMs(Clock::time_point deadline) {
     const auto left =
@@ -31,26 +18,10 @@ int RemainingMs(Clock::time_point deadline) {
 
 } // namespace
 
-XServer::XServer(const std::string& logDir) {
-    const auto [readEnd, writeEnd] = MakePipe();
-    Launch launch;
-    launch.argv = {"Xvfb",      "-displayfd", std::to_string(writeEnd),
-                   "-screen",   "0",          "1024x768x24",
-                   "-nolisten", "tcp"};
-    launch.output = logDir + "/xvfb.log";
-    launch.inheritFd = writeEnd;
-    // The child keeps the write end across exec: clear close-on-exec there.
-    fcntl(writeEnd, F_SETFD, 0);
-    server_ = ChildProcess(launch);
-    close(writeEnd);
-    LineReader reader(readEnd);
-    std::string number;
-    const bool started = reader.Next(number, 10000);
-    close(readEnd);
-    if (!started || number.empty()) {
-        throw std::runtime_error("Xvfb did not start (package xvfb)");
+XServer::XServer(const DisplaySession& session) : display_(session.Get("DISPLAY")) {
+    if (display_.empty()) {
+        throw std::runtime_error("the session has no X display");
     }
-    display_ = ":" + number;
     connection_.reset(xcb_connect(display_.c_str(), nullptr));
     if (xcb_connection_has_error(connection_.get()) != 0) {
         throw std::runtime_error("cannot connect to Xvfb");
@@ -103,42 +74,23 @@ std::optional<Clock::time_point> XServer::WaitForFirstWindow(int timeoutMs) {
     }
 }
 
-WaylandServer::WaylandServer(const std::string& runtimeDir) : runtimeDir_(runtimeDir) {
-    socket_ = "tavimo-bench-" + std::to_string(getpid());
-    Launch weston;
-    weston.argv = {"weston", "--backend=headless-backend.so", "--socket=" + socket_, "--debug",
-                   "--idle-time=0"};
-    weston.env = {"XDG_RUNTIME_DIR=" + runtimeDir_, "WAYLAND_DISPLAY", "DISPLAY"};
-    weston.output = runtimeDir_ + "/weston.log";
-    server_ = ChildProcess(weston);
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
-    while (!std::filesystem::exists(runtimeDir_ + "/" + socket_)) {
-        if (RemainingMs(deadline) == 0) {
-            throw std::runtime_error(
-                "weston did not start (package weston; it needs a private XDG_RUNTIME_DIR)");
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+WaylandServer::WaylandServer(const DisplaySession& session)
+    : runtimeDir_(session.Get("XDG_RUNTIME_DIR")), socket_(session.Get("WAYLAND_DISPLAY")) {
+    if (socket_.empty() || !streamPipe_.Ok()) {
+        throw std::runtime_error("the session has no Wayland display");
     }
-    const auto [readEnd, writeEnd] = MakePipe();
     Launch stream;
     stream.argv = {"weston-debug", "proto"};
     stream.env = {"XDG_RUNTIME_DIR=" + runtimeDir_, "WAYLAND_DISPLAY=" + socket_};
-    stream.stdoutFd = writeEnd;
+    stream.stdoutFd = streamPipe_.WriteEnd();
     stream.output = runtimeDir_ + "/weston-debug.log";
     stream_ = ChildProcess(stream);
-    close(writeEnd);
-    streamFd_ = readEnd;
-    reader_ = std::make_unique<LineReader>(streamFd_);
+    streamPipe_.CloseWrite();
+    reader_ = std::make_unique<LineReader>(streamPipe_.ReadEnd());
     // The stream is live once it shows anything at all: the desktop shell's
     // own clients talk to the compositor now and then; wait a little for it.
     std::string line;
     reader_->Next(line, 1000);
-}
-
-WaylandServer::~WaylandServer() {
-    if (streamFd_ >= 0) {
-        close(streamFd_);
-    }
 }
 
 std::vector<std::string> WaylandServer::ClientEnvironment() const {
@@ -163,29 +115,5 @@ std::optional<Clock::time_point> WaylandServer::WaitForFirstWindow(int timeoutMs
     }
     return std::nullopt;
 }
-
-SessionBus::SessionBus(const std::string& dir) {
-    const auto [readEnd, writeEnd] = MakePipe();
-    fcntl(writeEnd, F_SETFD, 0);
-    Launch launch;
-    launch.argv = {"dbus-daemon",
-                   "--session",
-                   "--nofork",
-                   "--nopidfile",
-                   "--address=unix:path=" + dir + "/bus",
-                   "--print-address=" + std::to_string(writeEnd)};
-    launch.inheritFd = writeEnd;
-    launch.output = dir + "/dbus.log";
-    daemon_ = ChildProcess(launch);
-    close(writeEnd);
-    LineReader reader(readEnd);
-    const bool started = reader.Next(address_, 10000);
-    close(readEnd);
-    if (!started) {
-        throw std::runtime_error("dbus-daemon did not start (package dbus-daemon)");
-    }
-}
-
-SessionBus::~SessionBus() = default;
 
 } // namespace bench

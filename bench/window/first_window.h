@@ -1,16 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The display servers that the start-up benchmark starts for itself, each
-// with an observer of the moment a program's first window appears.
+// Observers of the moment a program's first window appears, one for each
+// display server of a session (support/display_session.h) that the start-up
+// benchmark starts for itself.
 
 #include "support/child_process.h"
+#include "support/display_session.h"
 #include "support/weston_protocol_log.h"
 
 #include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 struct xcb_connection_t;
@@ -19,6 +20,7 @@ namespace bench {
 
 using Clock = std::chrono::steady_clock;
 using tavimo::test::ChildProcess;
+using tavimo::test::DisplaySession;
 using tavimo::test::Launch;
 using tavimo::test::LineReader;
 
@@ -34,12 +36,12 @@ public:
     virtual std::optional<Clock::time_point> WaitForFirstWindow(int timeoutMs) = 0;
 };
 
-// Xvfb on a display number it picks itself, no window manager. The moment is
-// the MapNotify of a new top-level window (a child of the root that is not
-// override-redirect), seen through SubstructureNotify on the root window.
+// The session's Xvfb, no window manager. The moment is the MapNotify of a
+// new top-level window (a child of the root that is not override-redirect),
+// seen through SubstructureNotify on the root window.
 class XServer : public DisplayServer {
 public:
-    explicit XServer(const std::string& logDir);
+    explicit XServer(const DisplaySession& session);
     ~XServer() override;
     std::vector<std::string> ClientEnvironment() const override;
     void Drain() override;
@@ -49,19 +51,17 @@ private:
     struct Disconnect {
         void operator()(xcb_connection_t* connection) const;
     };
-    ChildProcess server_;
     std::string display_;
     std::unique_ptr<xcb_connection_t, Disconnect> connection_;
 };
 
-// weston with its headless backend and desktop shell, on a socket of its own
-// in a private runtime directory. The moment is the first buffer commit on a
-// top-level surface (see WestonProtocolLog), read from the compositor's
-// protocol stream, which weston writes straight into our pipe.
+// The session's weston (headless backend, desktop shell). The moment is the
+// first buffer commit on a top-level surface (see WestonProtocolLog), read
+// from the compositor's protocol stream, which weston-debug writes straight
+// into our pipe.
 class WaylandServer : public DisplayServer {
 public:
-    explicit WaylandServer(const std::string& runtimeDir);
-    ~WaylandServer() override;
+    explicit WaylandServer(const DisplaySession& session);
     std::vector<std::string> ClientEnvironment() const override;
     void Drain() override;
     std::optional<Clock::time_point> WaitForFirstWindow(int timeoutMs) override;
@@ -69,24 +69,10 @@ public:
 private:
     std::string runtimeDir_;
     std::string socket_;
-    ChildProcess server_;
+    tavimo::test::ChildPipe streamPipe_;
     ChildProcess stream_;
-    int streamFd_ = -1;
     std::unique_ptr<LineReader> reader_;
     tavimo::test::WestonProtocolLog log_;
-};
-
-// A private D-Bus session bus, as every desktop has one (toolkits and Qt's
-// accessibility bridge look for it at start-up).
-class SessionBus {
-public:
-    explicit SessionBus(const std::string& dir);
-    ~SessionBus();
-    const std::string& address() const { return address_; }
-
-private:
-    ChildProcess daemon_;
-    std::string address_;
 };
 
 } // namespace bench
