@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <memory>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -136,6 +137,33 @@ TEST_F(ThreadMessages, HookInstalledLaterReplacesTheFirst) {
     SetOnMessage(nullptr);
     EXPECT_FALSE(HasOnMessage());
     EXPECT_EQ(OnMessageOwner(), nullptr);
+}
+
+TEST_F(ThreadMessages, HookThatReplacesItselfWhileRunningLivesUntilItReturns) {
+    // The first hook installs the next one, lets a nested loop hand the next
+    // message to it, and then goes on with its own captures, which the token
+    // stands for: it must still be there.
+    auto token = std::make_shared<int>(1);
+    const std::weak_ptr<int> watch = token;
+    const ThreadId me = GetCurrentThreadId();
+    std::vector<std::uint32_t> second;
+    bool heldOn = false;
+    SetOnMessage([&, token = std::move(token)](TMsg& msg, bool& handled) {
+        SetOnMessage([&second](TMsg& next, bool&) { second.push_back(next.Message); });
+        EXPECT_TRUE(PostThreadMessageA(me, 22, 0, 0));
+        EXPECT_EQ(ProcessThreadMessages(), 1);
+        heldOn = !watch.expired() && *token == 1;
+        received.push_back(msg);
+        handled = true;
+    });
+    ASSERT_TRUE(PostThreadMessageA(me, 21, 0, 0));
+    EXPECT_EQ(ProcessThreadMessages(), 1);
+    EXPECT_TRUE(heldOn);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].Message, 21u);
+    EXPECT_EQ(second, std::vector<std::uint32_t>{22});
+    // Replaced and returned: the first hook is gone.
+    EXPECT_TRUE(watch.expired());
 }
 
 TEST_F(ThreadMessages, PostFromAnotherUserIsRefused) {
