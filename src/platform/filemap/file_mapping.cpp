@@ -20,6 +20,8 @@
 
 namespace tavimo {
 
+using posix::LastError;
+
 namespace {
 
 constexpr std::size_t PlainNameLimit = 64;
@@ -37,10 +39,6 @@ std::uint64_t Fnv1a64(std::string_view text) noexcept {
         hash *= 0x100000001b3ULL;
     }
     return hash;
-}
-
-std::error_code LastError() {
-    return {errno, std::generic_category()};
 }
 
 // Where the system keeps the shared memory objects' names.
@@ -165,9 +163,35 @@ std::size_t FileMapping::Size() const {
     return static_cast<std::size_t>(st.st_size);
 }
 
-FileMapping CreateFileMapping(std::string_view name, std::size_t size, std::error_code& ec) {
-    ec.clear();
-    FileMapping mapping;
+// Each step reports a failure as a std::error_code (the errno of the call that
+// failed, or a std::errc of its own) and leaves what it made half-way in the
+// handle, whose destruction removes it. The functions of the API turn the
+// step's answer into theirs in one place, Outcome.
+struct MappingSteps {
+    // Makes the mapping `name` (or opens the existing one) with at least
+    // `size` bytes into `mapping`, holding the owners' lock on it.
+    static std::error_code Make(FileMapping& mapping, std::string_view name, std::size_t size);
+    // As Make, under another name when another user holds `name`.
+    static std::error_code MakeOwn(FileMapping& mapping, std::string_view name, std::size_t size);
+    // Opens the calling user's existing mapping `name` into `mapping`.
+    static std::error_code Open(FileMapping& mapping, std::string_view name);
+    // Maps `size` bytes of `mapping` (0: all of it) into `view`.
+    static std::error_code Map(const FileMapping& mapping, std::size_t size, MappedView& view);
+};
+
+namespace {
+
+// The API's outcome of a step: the step's `handle` when it succeeded, else a
+// closed handle (the step's is closed by its owner), with the step's error in
+// `ec`.
+template <class Handle> Handle Outcome(std::error_code step, Handle& handle, std::error_code& ec) {
+    ec = step;
+    return ec ? Handle{} : std::move(handle);
+}
+
+} // namespace
+
+std::error_code MappingSteps::Make(FileMapping& mapping, std::string_view name, std::size_t size) {
     mapping.name_ = std::string(name);
     mapping.systemName_ = SystemMappingName(name);
     const char* sysName = mapping.systemName_.c_str();
@@ -188,10 +212,10 @@ FileMapping CreateFileMapping(std::string_view name, std::size_t size, std::erro
         if (made) {
             // The umask must not take the owner's own access away.
             if (posix::Sys(::fchmod, made.Get(), S_IRUSR | S_IWUSR) != 0) {
-                ec = LastError();
+                const std::error_code error = LastError();
                 made.Close();
                 posix::Sys(::shm_unlink, sysName);
-                return FileMapping{};
+                return error;
             }
             mapping.fd_ = made.Release();
             mapping.alreadyExisted_ = false;
@@ -199,87 +223,77 @@ FileMapping CreateFileMapping(std::string_view name, std::size_t size, std::erro
             break;
         }
         if (errno != EEXIST) {
-            ec = LastError();
-            return FileMapping{};
+            return LastError();
         }
         const int fd = posix::Sys(::shm_open, sysName, O_RDWR, 0);
         if (fd >= 0) {
             mapping.fd_ = fd;
             mapping.alreadyExisted_ = true;
         } else if (errno != ENOENT) {
-            ec = LastError();
-            return FileMapping{};
+            return LastError();
         }
     }
     if (mapping.fd_ < 0) {
-        ec = std::make_error_code(std::errc::resource_unavailable_try_again);
-        return FileMapping{};
+        return std::make_error_code(std::errc::resource_unavailable_try_again);
     }
     struct stat st {};
     if (posix::Sys(::fstat, mapping.fd_, &st) != 0) {
-        ec = LastError();
-        return FileMapping{};
+        return LastError();
     }
     // /dev/shm is writable by everybody: an object under our name that someone
     // else owns is not ours to use.
     if (st.st_uid != ::geteuid()) {
         mapping.unlinkOnClose_ = false;
-        ec = std::make_error_code(std::errc::permission_denied);
-        return FileMapping{};
+        return std::make_error_code(std::errc::permission_denied);
     }
     // Held as long as this handle is open: it tells the user's other
     // processes that the object still has an owner.
     if (posix::LockWithin(mapping.fd_, posix::LockMode::Shared, std::chrono::milliseconds(0)) !=
         posix::LockResult::Locked) {
-        ec = LastError();
-        return FileMapping{};
+        return LastError();
     }
     if (size > 0 && static_cast<std::size_t>(st.st_size) < size) {
         // posix_fallocate only ever grows, so two processes that size the same
         // object at once cannot shrink what the other asked for.
-        int rc = ::posix_fallocate(mapping.fd_, 0, static_cast<off_t>(size));
+        const int rc = ::posix_fallocate(mapping.fd_, 0, static_cast<off_t>(size));
         if (rc != 0) {
-            ec = std::error_code(rc, std::generic_category());
-            return FileMapping{};
+            return std::error_code(rc, std::generic_category());
         }
     }
-    return mapping;
+    return {};
 }
 
-FileMapping CreateOwnFileMapping(std::string_view name, std::size_t size, std::error_code& ec) {
-    FileMapping mapping = CreateFileMapping(name, size, ec);
+std::error_code MappingSteps::MakeOwn(FileMapping& mapping, std::string_view name,
+                                      std::size_t size) {
+    std::error_code error = Make(mapping, name, size);
     // Anyone can make an object under a name that is easy to guess; the
     // mapping's name is published through the name server anyway, so another
     // one serves as well.
-    for (int attempt = 0; attempt < 8 && ec == std::errc::permission_denied; ++attempt) {
+    for (int attempt = 0; attempt < 8 && error == std::errc::permission_denied; ++attempt) {
         std::uint64_t random = 0;
         if (posix::Sys(::getrandom, &random, sizeof random, 0) !=
             static_cast<ssize_t>(sizeof random)) {
-            ec = LastError();
-            return FileMapping{};
+            return LastError();
         }
         char suffix[20];
         std::snprintf(suffix, sizeof suffix, ".%016llx", static_cast<unsigned long long>(random));
-        mapping = CreateFileMapping(std::string(name) + suffix, size, ec);
+        mapping = FileMapping{};
+        error = Make(mapping, std::string(name) + suffix, size);
     }
-    return mapping;
+    return error;
 }
 
-FileMapping OpenFileMapping(std::string_view name, std::error_code& ec) {
-    ec.clear();
-    FileMapping mapping;
+std::error_code MappingSteps::Open(FileMapping& mapping, std::string_view name) {
     mapping.name_ = std::string(name);
     mapping.systemName_ = SystemMappingName(name);
     posix::Fd fd(posix::Sys(::shm_open, mapping.systemName_.c_str(), O_RDWR, 0));
     if (!fd) {
-        ec = LastError();
-        return FileMapping{};
+        return LastError();
     }
     struct stat st {};
     if (posix::Sys(::fstat, fd.Get(), &st) != 0 || st.st_uid != ::geteuid() ||
         !S_ISREG(st.st_mode)) {
-        ec = std::make_error_code(std::errc::permission_denied);
-        return FileMapping{};
+        return std::make_error_code(std::errc::permission_denied);
     }
     {
         const RuntimeLock lock;
@@ -288,13 +302,48 @@ FileMapping OpenFileMapping(std::string_view name, std::error_code& ec) {
                 posix::LockResult::Locked) {
             // No owner holds it: what is left of a process that has gone.
             RemoveIfSameObject(mapping.systemName_, st);
-            ec = std::make_error_code(std::errc::no_such_file_or_directory);
-            return FileMapping{};
+            return std::make_error_code(std::errc::no_such_file_or_directory);
         }
     }
     mapping.fd_ = fd.Release();
     mapping.alreadyExisted_ = true;
-    return mapping;
+    return {};
+}
+
+std::error_code MappingSteps::Map(const FileMapping& mapping, std::size_t size, MappedView& view) {
+    if (!mapping.IsOpen()) {
+        return std::make_error_code(std::errc::bad_file_descriptor);
+    }
+    const std::size_t available = mapping.Size();
+    if (size == 0) {
+        size = available;
+    }
+    if (size == 0 || size > available) {
+        return std::make_error_code(std::errc::invalid_argument);
+    }
+    void* data = posix::Sys(::mmap, nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED,
+                            mapping.Descriptor(), 0);
+    if (data == MAP_FAILED) {
+        return LastError();
+    }
+    view.data_ = static_cast<std::byte*>(data);
+    view.size_ = size;
+    return {};
+}
+
+FileMapping CreateFileMapping(std::string_view name, std::size_t size, std::error_code& ec) {
+    FileMapping mapping;
+    return Outcome(MappingSteps::Make(mapping, name, size), mapping, ec);
+}
+
+FileMapping CreateOwnFileMapping(std::string_view name, std::size_t size, std::error_code& ec) {
+    FileMapping mapping;
+    return Outcome(MappingSteps::MakeOwn(mapping, name, size), mapping, ec);
+}
+
+FileMapping OpenFileMapping(std::string_view name, std::error_code& ec) {
+    FileMapping mapping;
+    return Outcome(MappingSteps::Open(mapping, name), mapping, ec);
 }
 
 MappedView::MappedView(MappedView&& other) noexcept
@@ -322,29 +371,8 @@ void MappedView::Unmap() noexcept {
 }
 
 MappedView MapViewOfFile(const FileMapping& mapping, std::size_t size, std::error_code& ec) {
-    ec.clear();
-    if (!mapping.IsOpen()) {
-        ec = std::make_error_code(std::errc::bad_file_descriptor);
-        return MappedView{};
-    }
-    std::size_t available = mapping.Size();
-    if (size == 0) {
-        size = available;
-    }
-    if (size == 0 || size > available) {
-        ec = std::make_error_code(std::errc::invalid_argument);
-        return MappedView{};
-    }
-    void* data = posix::Sys(::mmap, nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED,
-                            mapping.Descriptor(), 0);
-    if (data == MAP_FAILED) {
-        ec = LastError();
-        return MappedView{};
-    }
     MappedView view;
-    view.data_ = static_cast<std::byte*>(data);
-    view.size_ = size;
-    return view;
+    return Outcome(MappingSteps::Map(mapping, size, view), view, ec);
 }
 
 bool RemoveFileMapping(std::string_view name) noexcept {

@@ -41,6 +41,9 @@
 
 namespace tavimo {
 
+// The making, opening and mapping steps behind the functions below.
+struct MappingSteps;
+
 class FileMapping {
 public:
     FileMapping() = default;
@@ -64,8 +67,7 @@ public:
     void Close() noexcept;
 
 private:
-    friend FileMapping CreateFileMapping(std::string_view, std::size_t, std::error_code&);
-    friend FileMapping OpenFileMapping(std::string_view, std::error_code&);
+    friend struct MappingSteps;
     int fd_ = -1;
     bool alreadyExisted_ = false;
     bool unlinkOnClose_ = false;
@@ -92,7 +94,7 @@ public:
     void Unmap() noexcept;
 
 private:
-    friend MappedView MapViewOfFile(const FileMapping&, std::size_t, std::error_code&);
+    friend struct MappingSteps;
     std::byte* data_ = nullptr;
     std::size_t size_ = 0;
 };

@@ -6,7 +6,9 @@
 // advisory lock (flock) that is waited for a bounded time only, so that a
 // process of another user that holds the lock can never make us hang.
 //
-// Errors are reported the POSIX way: a false or -1 answer with errno set.
+// Errors are reported the POSIX way: a false or -1 answer with errno set, or
+// a LockResult. The modules above turn errno into their own outcome at the
+// call (LastError).
 
 #include <cerrno>
 #include <chrono>
@@ -14,9 +16,16 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <system_error>
 #include <type_traits>
 
 namespace tavimo::posix {
+
+// errno, as a std::error_code: what a call of this header (or a system call)
+// that just failed says about why.
+inline std::error_code LastError() noexcept {
+    return {errno, std::generic_category()};
+}
 
 // Owns one file descriptor and closes it when it goes out of scope.
 class Fd {
