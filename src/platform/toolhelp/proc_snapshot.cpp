@@ -3,6 +3,7 @@
 
 #include "platform/os/posix_io.h"
 #include "platform/text/win1252.h"
+#include "platform/toolhelp/proc_read.h"
 #include "platform/toolhelp/toolhelp.h"
 
 #include <cerrno>
@@ -69,8 +70,8 @@ std::unique_ptr<DirReader> OpenDir(int at, const char* path) {
 
 // The executable's file name without directory. A process whose executable
 // cannot be read (a zombie, an executable that was replaced) is named by its
-// command name instead; false when the process is gone.
-bool ReadExeName(int procFd, const std::string& pid, std::string& name) {
+// command name instead.
+ProcRead ReadExeName(int procFd, const std::string& pid, std::string& name) {
     char buffer[4096];
     const std::string exe = pid + "/exe";
     const ssize_t n = posix::Sys(::readlinkat, procFd, exe.c_str(), buffer, sizeof buffer);
@@ -86,24 +87,24 @@ bool ReadExeName(int procFd, const std::string& pid, std::string& name) {
         }
         if (!target.empty()) {
             name = Utf8ToWin1252(target);
-            return true;
+            return ProcRead::Read;
         }
     }
     const std::string comm = pid + "/comm";
     const posix::Fd fd(posix::Sys(::openat, procFd, comm.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd) {
-        return false;
+        return FailedWith(errno);
     }
     const ssize_t got = posix::Sys(::read, fd.Get(), buffer, sizeof buffer);
     if (got <= 0) {
-        return false;
+        return FailedRead(got);
     }
     std::string_view text(buffer, static_cast<std::size_t>(got));
     if (text.ends_with('\n')) {
         text.remove_suffix(1);
     }
     name = Utf8ToWin1252(text);
-    return true;
+    return ProcRead::Read;
 }
 
 class ProcSnapshot : public ToolhelpSnapshot {
@@ -119,8 +120,10 @@ public:
         std::string pid;
         std::uint32_t id = 0;
         while (NextOwnProcess(processes_, pid, id)) {
+            // A process that cannot be named, gone or not, is left out of
+            // the list: the walk's answer has no place for it.
             std::string name;
-            if (ReadExeName(processes_->fd(), pid, name)) {
+            if (ReadExeName(processes_->fd(), pid, name) == ProcRead::Read) {
                 entry.th32ProcessID = id;
                 entry.szExeFile = std::move(name);
                 return true;

@@ -2,6 +2,7 @@
 #include "platform/toolhelp/process_stamp.h"
 
 #include "platform/os/posix_io.h"
+#include "platform/toolhelp/proc_read.h"
 
 #include <cerrno>
 #include <charconv>
@@ -13,25 +14,24 @@
 namespace tavimo {
 namespace {
 
-enum class Found { Yes, Gone, Unknown };
-
 // The start time of process `pid`: field 22 of /proc/<pid>/stat, counted after
 // the command name, which ends at the last ')' and may hold anything.
-Found StartTime(std::uint32_t pid, std::uint64_t& start) {
+ProcRead StartTime(std::uint32_t pid, std::uint64_t& start) {
     const std::string path = "/proc/" + std::to_string(pid) + "/stat";
     const posix::Fd fd(posix::Sys(::open, path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd) {
-        return errno == ENOENT || errno == ESRCH ? Found::Gone : Found::Unknown;
+        return FailedWith(errno);
     }
     char buffer[1024];
     const ssize_t n = posix::Sys(::read, fd.Get(), buffer, sizeof buffer - 1);
     if (n <= 0) {
-        return n == 0 ? Found::Gone : Found::Unknown; // a process that ended meanwhile
+        // An empty read: a process that ended meanwhile.
+        return FailedRead(n);
     }
     buffer[n] = '\0';
     const char* at = std::strrchr(buffer, ')');
     if (at == nullptr) {
-        return Found::Unknown;
+        return ProcRead::Unreadable;
     }
     // After ") ": field 3 (state) and on; the start time is field 22.
     ++at;
@@ -39,20 +39,22 @@ Found StartTime(std::uint32_t pid, std::uint64_t& start) {
         at = std::strchr(at + 1, ' ');
     }
     if (at == nullptr) {
-        return Found::Unknown;
+        return ProcRead::Unreadable;
     }
     ++at;
     const char* end = buffer + n;
     const auto [ptr, error] = std::from_chars(at, end, start);
-    return error == std::errc() && ptr != at ? Found::Yes : Found::Unknown;
+    return error == std::errc() && ptr != at ? ProcRead::Read : ProcRead::Unreadable;
 }
 
 } // namespace
 
+// The API's answers from StartTime's: an unknown start is 0, and a process
+// whose entry cannot be read counts as running.
 ProcessStamp OwnProcessStamp() {
     ProcessStamp stamp;
     stamp.pid = static_cast<std::uint32_t>(getpid());
-    if (StartTime(stamp.pid, stamp.start) != Found::Yes) {
+    if (StartTime(stamp.pid, stamp.start) != ProcRead::Read) {
         stamp.start = 0;
     }
     return stamp;
@@ -61,11 +63,11 @@ ProcessStamp OwnProcessStamp() {
 bool StillRunning(const ProcessStamp& stamp) {
     std::uint64_t start = 0;
     switch (StartTime(stamp.pid, start)) {
-    case Found::Gone:
+    case ProcRead::Gone:
         return false;
-    case Found::Yes:
+    case ProcRead::Read:
         return start == stamp.start;
-    case Found::Unknown:
+    case ProcRead::Unreadable:
         break;
     }
     return true;
