@@ -39,27 +39,31 @@ LinkChain FollowLinks(fs::path path) {
         struct stat st {};
         const bool found = posix::Sys(::lstat, path.c_str(), &st) == 0;
         if (!found && errno != ENOENT) {
-            return chain; // cannot be looked at
+            chain.error = posix::LastError(); // cannot be looked at
+            return chain;
         }
         if (!found || !S_ISLNK(st.st_mode)) {
             // A name not there yet is the file a write creates.
-            chain.outcome = LinkChain::Outcome::Resolved;
             chain.file = std::move(path);
             return chain;
         }
         const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
         if (!MayFollow(st, folder)) {
-            chain.outcome = LinkChain::Outcome::Refused;
+            chain.error = std::make_error_code(std::errc::permission_denied);
             return chain;
         }
         chain.throughLink = true;
-        std::error_code ec;
-        const fs::path target = fs::read_symlink(path, ec);
-        if (ec || target.empty()) {
+        const fs::path target = fs::read_symlink(path, chain.error);
+        if (chain.error) {
+            return chain;
+        }
+        if (target.empty()) {
+            chain.error = std::make_error_code(std::errc::no_such_file_or_directory);
             return chain;
         }
         path = target.is_absolute() ? target : folder / target;
     }
+    chain.error = std::make_error_code(std::errc::too_many_symbolic_link_levels);
     return chain;
 }
 

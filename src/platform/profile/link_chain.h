@@ -10,16 +10,16 @@
 // or create one where they chose.
 
 #include <filesystem>
+#include <system_error>
 
 namespace tavimo {
 
 struct LinkChain {
-    enum class Outcome {
-        Resolved, // `file` is the name to read or write (it need not exist)
-        Refused,  // a link of the chain may not be followed (see above)
-        Broken,   // too many links, or one that cannot be read
-    };
-    Outcome outcome = Outcome::Broken;
+    // Empty when `file` is the name to read or write (it need not exist).
+    // Else the kernel's answer for the same lookup: permission denied for a
+    // link that may not be followed (see above), too many levels of links,
+    // or why a name of the chain cannot be looked at or a link read.
+    std::error_code error;
     std::filesystem::path file;
     bool throughLink = false; // at least one link was followed
 };

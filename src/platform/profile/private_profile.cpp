@@ -12,6 +12,7 @@
 #include <optional>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -22,36 +23,48 @@ namespace fs = std::filesystem;
 namespace {
 
 using posix::Fd;
+using posix::LastError;
+
+// Every step below reports a failure as a std::error_code: the errno of the
+// call that failed, or a std::errc of its own. The private-profile functions
+// turn it into their outcome: the default value, or EIniFileException.
 
 // The whole text of an open file, read in one pass into a string of the
 // file's size.
-bool ReadWhole(int fd, const struct stat& st, std::string& out) {
+std::error_code ReadWhole(int fd, const struct stat& st, std::string& out) {
     if (st.st_size > 0) {
         out.reserve(static_cast<std::size_t>(st.st_size));
     }
-    return posix::ReadToEnd(fd, out);
+    return posix::ReadToEnd(fd, out) ? std::error_code() : LastError();
 }
 
-bool IsDirectory(const fs::path& p) {
+// Empty when `p` is a directory.
+std::error_code CheckDirectory(const fs::path& p) {
     struct stat st {};
-    return posix::Sys(::stat, p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (posix::Sys(::stat, p.c_str(), &st) != 0) {
+        return LastError();
+    }
+    return S_ISDIR(st.st_mode) ? std::error_code()
+                               : std::make_error_code(std::errc::not_a_directory);
 }
 
 // Creates the missing directories of `dir`, each with mode 0700 as the XDG
 // base directory rules ask for the user's configuration directory.
-bool MakeDirectories(const fs::path& dir) {
+std::error_code MakeDirectories(const fs::path& dir) {
     fs::path prefix;
     for (const fs::path& part : dir) {
         prefix /= part;
-        if (IsDirectory(prefix)) {
+        if (!CheckDirectory(prefix)) {
             continue;
         }
-        if (posix::Sys(::mkdir, prefix.c_str(), 0700) != 0 &&
-            !(errno == EEXIST && IsDirectory(prefix))) {
-            return false;
+        if (posix::Sys(::mkdir, prefix.c_str(), 0700) != 0) {
+            const std::error_code error = LastError();
+            if (error != std::errc::file_exists || CheckDirectory(prefix)) {
+                return error;
+            }
         }
     }
-    return IsDirectory(dir);
+    return CheckDirectory(dir);
 }
 
 std::string HomeDir() {
@@ -68,53 +81,84 @@ std::string HomeDir() {
     return {};
 }
 
-// The file's whole text; false when it exists but cannot be read. A link that
-// a write would refuse to follow is not read through either: the file then
-// reads as one that cannot be read, and the defaults apply.
-bool ReadProfileText(const fs::path& path, std::string& text, bool& exists) {
-    exists = false;
+// The file's whole text; no such file or directory when it is not there. A
+// link that a write would refuse to follow is not read through either: the
+// file then reads as one that cannot be read, and the defaults apply.
+std::error_code ReadProfileText(const fs::path& path, std::string& text) {
     const LinkChain chain = FollowLinks(path);
-    if (chain.outcome != LinkChain::Outcome::Resolved) {
-        return false;
+    if (chain.error) {
+        return chain.error;
     }
     Fd fd(posix::Sys(::open, chain.file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
     if (!fd) {
-        return errno == ENOENT;
+        return LastError();
     }
     struct stat st {};
-    if (posix::Sys(::fstat, fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        return false;
+    if (posix::Sys(::fstat, fd.Get(), &st) != 0) {
+        return LastError();
     }
-    exists = true;
+    if (!S_ISREG(st.st_mode)) {
+        return std::make_error_code(std::errc::invalid_argument);
+    }
     return ReadWhole(fd.Get(), st, text);
 }
 
+// The error of a directory lock that was not taken; empty when it was, or
+// when the file system has no such locks (we go on without one there).
+std::error_code LockError(posix::LockResult lock) {
+    switch (lock) {
+    case posix::LockResult::Locked:
+    case posix::LockResult::NotSupported:
+        return {};
+    case posix::LockResult::TimedOut:
+        return std::make_error_code(std::errc::resource_unavailable_try_again);
+    case posix::LockResult::Failed:
+        break;
+    }
+    return LastError();
+}
+
+// Writes `text` to the new file `out` (named `tmpName` in `dirFd`), with the
+// old file's permission bits when there was one, to the disk, and renames it
+// over `name`.
+std::error_code WriteAndRename(Fd& out, int dirFd, const std::string& tmpName,
+                               const std::string& name, const std::string& text,
+                               const struct stat* old) {
+    if (!posix::WriteFull(out.Get(), text) ||
+        (old != nullptr && posix::Sys(::fchmod, out.Get(), old->st_mode & 07777) != 0) ||
+        posix::Sys(::fsync, out.Get()) != 0 || !out.Close() ||
+        posix::Sys(::renameat, dirFd, tmpName.c_str(), dirFd, name.c_str()) != 0) {
+        return LastError();
+    }
+    return {};
+}
+
 // One write of several keys in one replacement of the file, done under the
-// directory's lock. Returns false on any failure, with the old file untouched
-// and no temporary file left behind.
-bool ReplaceKeys(const fs::path& target, std::string_view section,
-                 std::span<const ProfileEntry> entries, bool createDirectory) {
+// directory's lock. On any failure the old file is untouched and no temporary
+// file is left behind.
+std::error_code ReplaceKeys(const fs::path& target, std::string_view section,
+                            std::span<const ProfileEntry> entries, bool createDirectory) {
     const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
     const std::string name = target.filename();
     if (name.empty() || name == "." || name == "..") {
-        return false;
+        return std::make_error_code(std::errc::invalid_argument);
     }
-    if (createDirectory ? !MakeDirectories(dir) : !IsDirectory(dir)) {
-        return false;
+    if (const std::error_code error =
+            createDirectory ? MakeDirectories(dir) : CheckDirectory(dir)) {
+        return error;
     }
     Fd dirFd(posix::Sys(::open, dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dirFd) {
-        return false;
+        return LastError();
     }
     // Serialises our own writers (two copies of the program saving at once):
     // without it, both could read the same old text and the later rename
     // would drop the key the other one wrote. Anyone who can open the
     // directory can take this lock, another user too, so the wait is
     // bounded. Where locks are not supported we go on without one.
-    const posix::LockResult lock =
-        posix::LockWithin(dirFd.Get(), posix::LockMode::Exclusive, ProfileLockLimit);
-    if (lock == posix::LockResult::TimedOut || lock == posix::LockResult::Failed) {
-        return false;
+    if (const std::error_code error = LockError(
+            posix::LockWithin(dirFd.Get(), posix::LockMode::Exclusive, ProfileLockLimit))) {
+        return error;
     }
 
     std::string text;
@@ -128,13 +172,18 @@ bool ReplaceKeys(const fs::path& target, std::string_view section,
         if (in) {
             // A file we cannot read must not be replaced by one that lacks
             // its other sections.
-            if (posix::Sys(::fstat, in.Get(), &oldStat) != 0 || !S_ISREG(oldStat.st_mode) ||
-                !ReadWhole(in.Get(), oldStat, text)) {
-                return false;
+            if (posix::Sys(::fstat, in.Get(), &oldStat) != 0) {
+                return LastError();
+            }
+            if (!S_ISREG(oldStat.st_mode)) {
+                return std::make_error_code(std::errc::invalid_argument);
+            }
+            if (const std::error_code error = ReadWhole(in.Get(), oldStat, text)) {
+                return error;
             }
             existed = true;
         } else if (errno != ENOENT) {
-            return false;
+            return LastError();
         }
     }
     for (const ProfileEntry& entry : entries) {
@@ -145,26 +194,22 @@ bool ReplaceKeys(const fs::path& target, std::string_view section,
     // it, so a leftover from a writer that was killed is simply replaced.
     const std::string tmpName = "." + name + ".tmp";
     if (posix::Sys(::unlinkat, dirFd.Get(), tmpName.c_str(), 0) != 0 && errno != ENOENT) {
-        return false;
+        return LastError();
     }
     Fd out(posix::Sys(::openat, dirFd.Get(), tmpName.c_str(),
                       O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, existed ? 0600 : 0666));
     if (!out) {
-        return false;
+        return LastError();
     }
-    const bool written =
-        posix::WriteFull(out.Get(), text) &&
-        (!existed || posix::Sys(::fchmod, out.Get(), oldStat.st_mode & 07777) == 0) &&
-        posix::Sys(::fsync, out.Get()) == 0 && out.Close() &&
-        posix::Sys(::renameat, dirFd.Get(), tmpName.c_str(), dirFd.Get(), name.c_str()) == 0;
-    if (!written) {
+    if (const std::error_code error =
+            WriteAndRename(out, dirFd.Get(), tmpName, name, text, existed ? &oldStat : nullptr)) {
         out.Close();
         posix::Sys(::unlinkat, dirFd.Get(), tmpName.c_str(), 0);
-        return false;
+        return error;
     }
     // Makes the rename itself durable; the file is complete either way.
     posix::Sys(::fsync, dirFd.Get());
-    return true;
+    return {};
 }
 
 } // namespace
@@ -197,8 +242,8 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
     std::string result(defaultValue);
     const fs::path path = ProfilePath(fileName);
     std::string text;
-    bool exists = false;
-    if (!path.empty() && ReadProfileText(path, text, exists) && exists) {
+    // A file that is missing or cannot be read gives the default.
+    if (!path.empty() && !ReadProfileText(path, text)) {
         if (std::optional<std::string> value = ini::FindValue(text, section, key)) {
             result = std::move(*value);
         }
@@ -210,18 +255,21 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
 void WritePrivateProfileStrings(std::string_view section, std::span<const ProfileEntry> entries,
                                 std::string_view fileName) {
     const fs::path path = ProfilePath(fileName);
-    bool ok = !path.empty() && std::all_of(entries.begin(), entries.end(), [&](const auto& e) {
-        return ini::CanWrite(section, e.key, e.value);
-    });
-    if (ok) {
+    std::error_code error;
+    if (path.empty() || !std::all_of(entries.begin(), entries.end(), [&](const auto& e) {
+            return ini::CanWrite(section, e.key, e.value);
+        })) {
+        error = std::make_error_code(std::errc::invalid_argument);
+    } else {
         // A link the user made stays a link: the file it names is written,
         // and created when it does not exist yet (but not its directory).
         // Another user's link in a shared folder is not followed.
         const LinkChain chain = FollowLinks(path);
-        ok = chain.outcome == LinkChain::Outcome::Resolved &&
-             ReplaceKeys(chain.file, section, entries, !chain.throughLink);
+        error = chain.error ? chain.error
+                            : ReplaceKeys(chain.file, section, entries, !chain.throughLink);
     }
-    if (!ok) {
+    // Whatever the cause, the caller learns only that the file was not written.
+    if (error) {
         throw EIniFileException("Unable to write to " + std::string(fileName));
     }
 }
