@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <map>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -113,15 +114,86 @@ std::uint32_t OwnPidNamespace() {
     return static_cast<std::uint32_t>(st.st_ino);
 }
 
+// Why an access to the name table failed. The table's functions answer with
+// a TableFault (empty on success); the methods turn it into the EOleError
+// they raise, in one place (Raise).
+enum class TableError {
+    None,
+    CannotOpen,       // the table file: `error`
+    CannotLock,       // the table file, held or without locks
+    CannotOpenOwners, // the owners' file: `error`
+    CannotExamine,    // `error`
+    NotRegular,
+    Oversized,     // `amount` bytes, more than `limit`
+    CannotRead,    // `error`
+    CannotWrite,   // `error`
+    Full,          // every handle names a running receiver
+    UnknownHandle, // handle `amount`
+};
+
+struct TableFault {
+    TableError cause = TableError::None;
+    std::string path; // the file concerned
+    std::error_code error;
+    std::int64_t amount = 0;
+    std::int64_t limit = 0;
+
+    explicit operator bool() const { return cause != TableError::None; }
+};
+
+TableFault Fault(TableError cause, const std::string& path,
+                 std::error_code error = std::error_code()) {
+    TableFault fault;
+    fault.cause = cause;
+    fault.path = path;
+    fault.error = error;
+    return fault;
+}
+
+[[noreturn]] void Raise(const TableFault& fault) {
+    const std::string& path = fault.path;
+    const std::string why = fault.error.message();
+    switch (fault.cause) {
+    case TableError::CannotOpen:
+        throw EOleError("TPalixond: cannot open the name table " + path + ": " + why);
+    case TableError::CannotLock:
+        throw EOleError("TPalixond: cannot lock the name table " + path +
+                        " (held by another process for two seconds, or no locks there)");
+    case TableError::CannotOpenOwners:
+        throw EOleError("TPalixond: cannot open the table's owners " + path + ": " + why);
+    case TableError::CannotExamine:
+        throw EOleError("TPalixond: cannot examine " + path + ": " + why);
+    case TableError::NotRegular:
+        throw EOleError("TPalixond: " + path + " is not a regular file");
+    case TableError::Oversized:
+        throw EOleError("TPalixond: " + path + " holds " + std::to_string(fault.amount) +
+                        " bytes, more than a full name table (" + std::to_string(fault.limit) +
+                        "); it was not written by the name server");
+    case TableError::CannotRead:
+        throw EOleError("TPalixond: cannot read " + path + ": " + why);
+    case TableError::CannotWrite:
+        throw EOleError("TPalixond: cannot write the name table: " + why);
+    case TableError::Full:
+        throw EOleError("TPalixond: the name table " + path + " is full: " +
+                        std::to_string(Palixond::MaxHandle) + " names of running receivers");
+    case TableError::UnknownHandle:
+        throw EOleError("TPalixond: unknown handle " + std::to_string(fault.amount));
+    case TableError::None:
+        break;
+    }
+    throw EOleError("TPalixond: the name table " + path + " failed");
+}
+
 // Reads up to `size` bytes at `at` (short reads and interruptions included);
 // the bytes behind the end of the file read as zeros.
-void ReadAt(int fd, unsigned char* bytes, std::size_t size, off_t at, const std::string& path) {
+TableFault ReadAt(int fd, unsigned char* bytes, std::size_t size, off_t at,
+                  const std::string& path) {
     std::size_t done = 0;
     while (done < size) {
         const ssize_t n =
             posix::Sys(::pread, fd, bytes + done, size - done, at + static_cast<off_t>(done));
         if (n < 0) {
-            throw EOleError("TPalixond: cannot read " + path + ": " + std::strerror(errno));
+            return Fault(TableError::CannotRead, path, posix::LastError());
         }
         if (n == 0) {
             break;
@@ -129,14 +201,16 @@ void ReadAt(int fd, unsigned char* bytes, std::size_t size, off_t at, const std:
         done += static_cast<std::size_t>(n);
     }
     std::memset(bytes + done, 0, size - done);
+    return {};
 }
 
 // Writes all of `bytes` at `at` (short writes and interruptions included).
-void WriteWhole(int fd, const unsigned char* bytes, std::size_t size, off_t at) {
+TableFault WriteWhole(int fd, const unsigned char* bytes, std::size_t size, off_t at,
+                      const std::string& path) {
     if (!posix::WriteFullAt(fd, bytes, size, at)) {
-        throw EOleError("TPalixond: cannot write the name table: " +
-                        std::string(std::strerror(errno)));
+        return Fault(TableError::CannotWrite, path, posix::LastError());
     }
+    return {};
 }
 
 posix::Fd OpenTableFile(const std::string& path, bool write) {
@@ -144,22 +218,25 @@ posix::Fd OpenTableFile(const std::string& path, bool write) {
     return posix::Fd(posix::Sys(::open, path.c_str(), flags, 0600));
 }
 
-// The size of the table file `path` open on `fd`; refuses anything that no
-// name server wrote (not a regular file, or larger than a full table).
-off_t CheckedSize(int fd, const std::string& path, off_t limit) {
+// The size of the table file `path` open on `fd`, into `size`; refuses
+// anything that no name server wrote (not a regular file, or larger than a
+// full table).
+TableFault CheckedSize(int fd, const std::string& path, off_t limit, off_t& size) {
     struct stat st {};
     if (posix::Sys(::fstat, fd, &st) != 0) {
-        throw EOleError("TPalixond: cannot examine " + path + ": " + std::strerror(errno));
+        return Fault(TableError::CannotExamine, path, posix::LastError());
     }
     if (!S_ISREG(st.st_mode)) {
-        throw EOleError("TPalixond: " + path + " is not a regular file");
+        return Fault(TableError::NotRegular, path);
     }
     if (st.st_size > limit) {
-        throw EOleError("TPalixond: " + path + " holds " + std::to_string(st.st_size) +
-                        " bytes, more than a full name table (" + std::to_string(limit) +
-                        "); it was not written by the name server");
+        TableFault fault = Fault(TableError::Oversized, path);
+        fault.amount = st.st_size;
+        fault.limit = limit;
+        return fault;
     }
-    return st.st_size;
+    size = st.st_size;
+    return {};
 }
 
 // The wait for another process's access to the table: each access takes
@@ -171,32 +248,36 @@ constexpr std::chrono::seconds kTableLockWait(2);
 // file is locked; the owners' file is read and written under that lock.
 class LockedTable {
 public:
-    LockedTable(const std::string& path, bool write) : path_(path), ownersPath_(OwnersPath(path)) {
-        fd_ = OpenTableFile(path, write);
+    explicit LockedTable(const std::string& path) : path_(path), ownersPath_(OwnersPath(path)) {}
+    LockedTable(const LockedTable&) = delete;
+    LockedTable& operator=(const LockedTable&) = delete;
+
+    // Opens and locks the table, for registering (`write`) or reading. A
+    // table that is not there reads as empty.
+    TableFault Open(bool write) {
+        fd_ = OpenTableFile(path_, write);
         if (!fd_) {
             if (!write && errno == ENOENT) {
-                return; // nothing registered yet
+                return {}; // nothing registered yet
             }
-            throw EOleError("TPalixond: cannot open the name table " + path + ": " +
-                            std::string(std::strerror(errno)));
+            return Fault(TableError::CannotOpen, path_, posix::LastError());
         }
         const auto mode = write ? posix::LockMode::Exclusive : posix::LockMode::Shared;
         if (posix::LockWithin(fd_.Get(), mode, kTableLockWait) != posix::LockResult::Locked) {
-            throw EOleError("TPalixond: cannot lock the name table " + path +
-                            " (held by another process for two seconds, or no locks there)");
+            return Fault(TableError::CannotLock, path_);
         }
         ownersFd_ = OpenTableFile(ownersPath_, write);
         if (!ownersFd_ && (write || errno != ENOENT)) {
-            throw EOleError("TPalixond: cannot open the table's owners " + ownersPath_ + ": " +
-                            std::strerror(errno));
+            return Fault(TableError::CannotOpenOwners, ownersPath_, posix::LastError());
         }
-        tableSize_ = CheckedSize(fd_.Get(), path_, kMaxTableBytes);
+        if (TableFault fault = CheckedSize(fd_.Get(), path_, kMaxTableBytes, tableSize_)) {
+            return fault;
+        }
         if (ownersFd_) {
-            ownersSize_ = CheckedSize(ownersFd_.Get(), ownersPath_, kMaxOwnersBytes);
+            return CheckedSize(ownersFd_.Get(), ownersPath_, kMaxOwnersBytes, ownersSize_);
         }
+        return {};
     }
-    LockedTable(const LockedTable&) = delete;
-    LockedTable& operator=(const LockedTable&) = delete;
 
     static std::string OwnersPath(const std::string& path) {
         const std::size_t dot = path.rfind('.');
@@ -214,56 +295,79 @@ public:
 
     // The records of handles [first, first + count) into `records` and their
     // owners into `owners` (zeros where no owner was recorded).
-    void ReadBatch(std::int32_t first, std::int32_t count, std::vector<unsigned char>& records,
-                   std::vector<unsigned char>& owners) const {
+    TableFault ReadBatch(std::int32_t first, std::int32_t count,
+                         std::vector<unsigned char>& records,
+                         std::vector<unsigned char>& owners) const {
         const auto n = static_cast<std::size_t>(count);
         records.resize(n * kRecord);
         owners.resize(n * kOwnerRecord);
-        ReadAt(fd_.Get(), records.data(), records.size(), Offset(first, kRecord), path_);
+        if (TableFault fault =
+                ReadAt(fd_.Get(), records.data(), records.size(), Offset(first, kRecord), path_)) {
+            return fault;
+        }
         std::memset(owners.data(), 0, owners.size());
         const off_t ownersAt = Offset(first, kOwnerRecord);
         if (ownersFd_ && ownersAt < ownersSize_) {
             const auto present =
                 std::min<off_t>(ownersSize_ - ownersAt, static_cast<off_t>(owners.size()));
-            ReadAt(ownersFd_.Get(), owners.data(), static_cast<std::size_t>(present), ownersAt,
-                   ownersPath_);
+            return ReadAt(ownersFd_.Get(), owners.data(), static_cast<std::size_t>(present),
+                          ownersAt, ownersPath_);
         }
+        return {};
     }
 
-    Record Read(std::int32_t handle) const {
-        std::vector<unsigned char> record;
-        std::vector<unsigned char> owner;
-        ReadBatch(handle, 1, record, owner);
-        return Decode(record.data());
-    }
-
-    bool IsFree(std::int32_t handle) const {
-        std::vector<unsigned char> record;
-        std::vector<unsigned char> owner;
-        ReadBatch(handle, 1, record, owner);
-        return DecodeOwner(owner.data()).state == kFree;
+    // The record of `handle` into `record`: an unknown handle (out of the
+    // table, or free) is a fault.
+    TableFault ReadRegistered(std::int32_t handle, Record& record) const {
+        if (handle < 1 || handle > Count()) {
+            return UnknownHandle(handle);
+        }
+        std::vector<unsigned char> records;
+        std::vector<unsigned char> owners;
+        if (TableFault fault = ReadBatch(handle, 1, records, owners)) {
+            return fault;
+        }
+        if (DecodeOwner(owners.data()).state == kFree) {
+            return UnknownHandle(handle);
+        }
+        record = Decode(records.data());
+        return {};
     }
 
     // Stores the owners of handles [first, first + count) from `owners`.
-    void WriteOwners(std::int32_t first, std::int32_t count, const unsigned char* owners) {
+    TableFault WriteOwners(std::int32_t first, std::int32_t count, const unsigned char* owners) {
         const off_t at = Offset(first, kOwnerRecord);
         const std::size_t size = static_cast<std::size_t>(count) * kOwnerRecord;
-        WriteWhole(ownersFd_.Get(), owners, size, at);
+        if (TableFault fault = WriteWhole(ownersFd_.Get(), owners, size, at, ownersPath_)) {
+            return fault;
+        }
         ownersSize_ = std::max(ownersSize_, at + static_cast<off_t>(size));
+        return {};
     }
 
-    void Write(std::int32_t handle, std::string_view name, std::int32_t size, const Owner& owner) {
+    TableFault Write(std::int32_t handle, std::string_view name, std::int32_t size,
+                     const Owner& owner) {
         unsigned char bytes[kRecord];
         Encode(bytes, name, size);
         const off_t at = Offset(handle, kRecord);
-        WriteWhole(fd_.Get(), bytes, kRecord, at);
+        if (TableFault fault = WriteWhole(fd_.Get(), bytes, kRecord, at, path_)) {
+            return fault;
+        }
         tableSize_ = std::max(tableSize_, at + static_cast<off_t>(kRecord));
         unsigned char ownerBytes[kOwnerRecord];
         EncodeOwner(ownerBytes, owner);
-        WriteOwners(handle, 1, ownerBytes);
+        return WriteOwners(handle, 1, ownerBytes);
     }
 
+    const std::string& Path() const { return path_; }
+
 private:
+    TableFault UnknownHandle(std::int32_t handle) const {
+        TableFault fault = Fault(TableError::UnknownHandle, path_);
+        fault.amount = handle;
+        return fault;
+    }
+
     static off_t Offset(std::int32_t handle, std::size_t width) {
         return static_cast<off_t>(handle - 1) * static_cast<off_t>(width);
     }
@@ -286,13 +390,14 @@ void ExpectArgs(std::string_view method, std::span<const OleArg> args, std::size
     }
 }
 
-} // namespace
-
-Palixond::Palixond(std::string tablePath) : tablePath_(std::move(tablePath)) {}
-
-std::int32_t Palixond::FNewFMapHandle(std::string_view name, std::int32_t size) {
-    name = name.substr(0, MaxName);
-    LockedTable table(tablePath_, true);
+// Registers `name` with `size` in the table at `path`; its handle into
+// `handle`.
+TableFault Register(const std::string& path, std::string_view name, std::int32_t size,
+                    std::int32_t& handle) {
+    LockedTable table(path);
+    if (TableFault fault = table.Open(true)) {
+        return fault;
+    }
     const std::int32_t count = table.Count();
     const std::uint32_t ownNamespace = OwnPidNamespace();
     const Owner self{OwnProcessStamp(), ownNamespace};
@@ -322,36 +427,40 @@ std::int32_t Palixond::FNewFMapHandle(std::string_view name, std::int32_t size) 
     std::vector<unsigned char> owners;
     for (std::int32_t first = 1; first <= count; first += kScanRecords) {
         const std::int32_t batch = std::min(kScanRecords, count - first + 1);
-        table.ReadBatch(first, batch, records, owners);
+        if (TableFault fault = table.ReadBatch(first, batch, records, owners)) {
+            return fault;
+        }
         std::int32_t freedFrom = batch;
         std::int32_t freedTo = 0;
         for (std::int32_t i = 0; i < batch; ++i) {
-            const std::int32_t handle = first + i;
+            const std::int32_t at = first + i;
             const auto slot = static_cast<std::size_t>(i);
             const Owner owner = DecodeOwner(owners.data() + slot * kOwnerRecord);
             if (owner.state == kFree) {
-                reusable = reusable == 0 ? handle : reusable;
+                reusable = reusable == 0 ? at : reusable;
                 continue;
             }
             if (Decode(records.data() + slot * kRecord).name == name) {
                 if (freedFrom < freedTo) {
-                    table.WriteOwners(first + freedFrom, freedTo - freedFrom,
-                                      owners.data() +
-                                          static_cast<std::size_t>(freedFrom) * kOwnerRecord);
+                    if (TableFault fault = table.WriteOwners(
+                            first + freedFrom, freedTo - freedFrom,
+                            owners.data() + static_cast<std::size_t>(freedFrom) * kOwnerRecord)) {
+                        return fault;
+                    }
                 }
                 // The name leads to the block of the process that registered
                 // it. While that process runs, the entry stays its own: a
                 // second process of that name (which will find the block
                 // taken) gets the handle but neither the entry nor a say in
                 // its size, so the name is not freed when the second one ends.
+                handle = at;
                 if (owner.stamp.pid != 0 && !isSelf(owner) && stillRunning(owner)) {
-                    return handle;
+                    return {};
                 }
-                table.Write(handle, name, size, self);
-                return handle;
+                return table.Write(at, name, size, self);
             }
             if (owner.stamp.pid == 0) {
-                ownerless = ownerless == 0 ? handle : ownerless;
+                ownerless = ownerless == 0 ? at : ownerless;
             } else if (!stillRunning(owner)) {
                 // Its receiver has gone: the name leads nowhere any more.
                 Owner freed;
@@ -359,16 +468,19 @@ std::int32_t Palixond::FNewFMapHandle(std::string_view name, std::int32_t size) 
                 EncodeOwner(owners.data() + slot * kOwnerRecord, freed);
                 freedFrom = std::min(freedFrom, i);
                 freedTo = std::max(freedTo, i + 1);
-                reusable = reusable == 0 ? handle : reusable;
+                reusable = reusable == 0 ? at : reusable;
             }
         }
         // All the handles this batch gives up, in one write.
         if (freedFrom < freedTo) {
-            table.WriteOwners(first + freedFrom, freedTo - freedFrom,
-                              owners.data() + static_cast<std::size_t>(freedFrom) * kOwnerRecord);
+            if (TableFault fault = table.WriteOwners(
+                    first + freedFrom, freedTo - freedFrom,
+                    owners.data() + static_cast<std::size_t>(freedFrom) * kOwnerRecord)) {
+                return fault;
+            }
         }
     }
-    if (reusable == 0 && count < MaxHandle) {
+    if (reusable == 0 && count < Palixond::MaxHandle) {
         reusable = count + 1;
     }
     // A full table of names whose owners nobody recorded (written before
@@ -377,31 +489,49 @@ std::int32_t Palixond::FNewFMapHandle(std::string_view name, std::int32_t size) 
         reusable = ownerless;
     }
     if (reusable == 0) {
-        throw EOleError("TPalixond: the name table " + tablePath_ +
-                        " is full: 65535 names of running receivers");
+        return Fault(TableError::Full, table.Path());
     }
-    table.Write(reusable, name, size, self);
-    return reusable;
+    handle = reusable;
+    return table.Write(reusable, name, size, self);
 }
 
-namespace {
-
-Record ReadRegistered(const std::string& path, std::int32_t handle) {
-    LockedTable table(path, false);
-    if (handle < 1 || handle > table.Count() || table.IsFree(handle)) {
-        throw EOleError("TPalixond: unknown handle " + std::to_string(handle));
+// The record of `handle` in the table at `path`, into `record`.
+TableFault ReadRegistered(const std::string& path, std::int32_t handle, Record& record) {
+    LockedTable table(path);
+    if (TableFault fault = table.Open(false)) {
+        return fault;
     }
-    return table.Read(handle);
+    return table.ReadRegistered(handle, record);
+}
+
+// A method's outcome: `value`, or the fault raised.
+template <class T> T Checked(const TableFault& fault, T value) {
+    if (fault) {
+        Raise(fault);
+    }
+    return value;
 }
 
 } // namespace
 
+Palixond::Palixond(std::string tablePath) : tablePath_(std::move(tablePath)) {}
+
+std::int32_t Palixond::FNewFMapHandle(std::string_view name, std::int32_t size) {
+    std::int32_t handle = 0;
+    const TableFault fault = Register(tablePath_, name.substr(0, MaxName), size, handle);
+    return Checked(fault, handle);
+}
+
 std::string Palixond::FReadFMapName(std::int32_t handle) {
-    return ReadRegistered(tablePath_, handle).name;
+    Record record;
+    const TableFault fault = ReadRegistered(tablePath_, handle, record);
+    return Checked(fault, std::move(record.name));
 }
 
 std::int32_t Palixond::FReadFMapSize(std::int32_t handle) {
-    return ReadRegistered(tablePath_, handle).size;
+    Record record;
+    const TableFault fault = ReadRegistered(tablePath_, handle, record);
+    return Checked(fault, record.size);
 }
 
 OleValue Palixond::Invoke(std::string_view method, std::span<const OleArg> args) {
