@@ -11,6 +11,7 @@
 #include <mutex>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -33,29 +34,100 @@ std::string DescribeOwner(uid_t uid) {
     return "user " + std::to_string(uid) + (name.empty() ? std::string() : " (" + name + ")");
 }
 
+// Why a place does not serve as the runtime directory. The checks below
+// answer with a DirFault (empty when the place serves); UserRuntimeDir turns
+// the faults of the places it tried into its `problem` text in one place
+// (Describe).
+enum class DirError {
+    None,
+    CannotCreate,  // `error`
+    CannotExamine, // `error`
+    OtherOwner,    // belongs to `owner`
+    NotAFolder,
+    OpenToOthers, // `mode` gives group or others access
+    NoHome,       // the user has no home folder to fall back on
+};
+
+struct DirFault {
+    DirError cause = DirError::None;
+    std::string path;
+    std::error_code error;
+    uid_t owner = 0;
+    mode_t mode = 0;
+
+    explicit operator bool() const { return cause != DirError::None; }
+};
+
+DirFault Fault(DirError cause, const std::string& path) {
+    DirFault fault;
+    fault.cause = cause;
+    fault.path = path;
+    return fault;
+}
+
+// The text of one fault, naming the path and, when it is someone else's,
+// its owner.
+std::string Describe(const DirFault& fault) {
+    const std::string& path = fault.path;
+    switch (fault.cause) {
+    case DirError::CannotCreate:
+        return "cannot create " + path + ": " + fault.error.message();
+    case DirError::CannotExamine:
+        return "cannot examine " + path + ": " + fault.error.message();
+    case DirError::OtherOwner:
+        return path + " belongs to " + DescribeOwner(fault.owner);
+    case DirError::NotAFolder:
+        return path + " is not a folder";
+    case DirError::OpenToOthers: {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(fault.mode & 07777));
+        return path + " is open to other users (mode " + mode + ")";
+    }
+    case DirError::NoHome:
+        return "the user has no home folder to fall back on";
+    case DirError::None:
+        break;
+    }
+    return std::string();
+}
+
+// The faults of every place tried, in order, as one text.
+std::string Describe(const std::vector<DirFault>& faults) {
+    std::string text;
+    for (const DirFault& fault : faults) {
+        text += (text.empty() ? "" : ", and ") + Describe(fault);
+    }
+    return text;
+}
+
 // Empty when `path` is a directory of ours, private to us (created if
-// missing); else why it is not, naming the path and, when it is someone
-// else's, its owner.
-std::string PrivateDirProblem(const std::string& path) {
+// missing); else why it is not.
+DirFault CheckPrivateDir(const std::string& path) {
     if (posix::Sys(::mkdir, path.c_str(), 0700) != 0 && errno != EEXIST) {
-        return "cannot create " + path + ": " + std::strerror(errno);
+        DirFault fault = Fault(DirError::CannotCreate, path);
+        fault.error = posix::LastError();
+        return fault;
     }
     struct stat st {};
     if (posix::Sys(::lstat, path.c_str(), &st) != 0) {
-        return "cannot examine " + path + ": " + std::strerror(errno);
+        DirFault fault = Fault(DirError::CannotExamine, path);
+        fault.error = posix::LastError();
+        return fault;
     }
     if (st.st_uid != geteuid()) {
-        return path + " belongs to " + DescribeOwner(st.st_uid);
+        DirFault fault = Fault(DirError::OtherOwner, path);
+        fault.owner = st.st_uid;
+        return fault;
     }
     if (!S_ISDIR(st.st_mode)) {
-        return path + " is not a folder";
+        return Fault(DirError::NotAFolder, path);
     }
     if ((st.st_mode & 0077) != 0) {
-        char mode[8];
-        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
-        return path + " is open to other users (mode " + mode + ")";
+        DirFault fault = Fault(DirError::OpenToOthers, path);
+        fault.mode = st.st_mode;
+        return fault;
     }
-    return std::string();
+    return {};
 }
 
 bool OwnedDir(const std::string& path) {
@@ -95,38 +167,41 @@ std::string HostTag() {
 }
 
 // The first place that serves, in order of preference: the session's folder,
-// the shared /tmp, the home. `problem` says why none did.
-std::string PreferredDir(std::string& problem) {
-    problem.clear();
+// the shared /tmp, the home. `faults` says why none did.
+std::string PreferredDir(std::vector<DirFault>& faults) {
+    faults.clear();
     const std::string uid = std::to_string(geteuid());
     const std::string session = "/run/user/" + uid;
     if (OwnedDir(session)) {
         const std::string dir = session + "/tavimo";
-        problem = PrivateDirProblem(dir);
-        return problem.empty() ? dir : std::string();
+        if (DirFault fault = CheckPrivateDir(dir)) {
+            faults.push_back(std::move(fault));
+            return std::string();
+        }
+        return dir;
     }
     // /tmp is shared: another user may have taken the name first. Such a
     // folder is never entered; a private folder in the user's home serves.
     const std::string shared = "/tmp/tavimo-" + uid;
-    problem = PrivateDirProblem(shared);
-    if (problem.empty()) {
+    DirFault sharedFault = CheckPrivateDir(shared);
+    if (!sharedFault) {
         return shared;
     }
+    faults.push_back(std::move(sharedFault));
     const std::string home = HomeDir();
     if (home.empty()) {
-        problem += ", and the user has no home folder to fall back on";
+        faults.push_back(Fault(DirError::NoHome, std::string()));
         return std::string();
     }
     const std::string cache = home + "/.cache";
     (void)posix::Sys(::mkdir, cache.c_str(), 0700);
     const std::string fallback = cache + "/tavimo-run-" + HostTag();
-    const std::string fallbackProblem = PrivateDirProblem(fallback);
-    if (fallbackProblem.empty()) {
-        problem.clear();
-        return fallback;
+    if (DirFault fault = CheckPrivateDir(fallback)) {
+        faults.push_back(std::move(fault));
+        return std::string();
     }
-    problem += ", and " + fallbackProblem;
-    return std::string();
+    faults.clear();
+    return fallback;
 }
 
 // Every process that uses a runtime folder holds a read lock (an
@@ -233,14 +308,11 @@ std::string UserRuntimeDir(std::string& problem) {
     const std::lock_guard<std::mutex> guard(chosen.mutex);
     const uid_t uid = geteuid();
     // A process stays in the folder it chose while that serves.
-    if (chosen.uid == uid && !chosen.dir.empty()) {
-        problem = PrivateDirProblem(chosen.dir);
-        if (problem.empty()) {
-            if (!StillJoined(chosen, chosen.dir)) {
-                Join(chosen, chosen.dir);
-            }
-            return chosen.dir;
+    if (chosen.uid == uid && !chosen.dir.empty() && !CheckPrivateDir(chosen.dir)) {
+        if (!StillJoined(chosen, chosen.dir)) {
+            Join(chosen, chosen.dir);
         }
+        return chosen.dir;
     }
     std::string dir;
     for (const std::string& candidate : Candidates()) {
@@ -249,13 +321,15 @@ std::string UserRuntimeDir(std::string& problem) {
             break;
         }
     }
-    if (dir.empty() || !PrivateDirProblem(dir).empty()) {
-        dir = PreferredDir(problem);
+    if (dir.empty() || CheckPrivateDir(dir)) {
+        std::vector<DirFault> faults;
+        dir = PreferredDir(faults);
+        // The API's outcome: no folder, and why.
+        problem = Describe(faults);
     }
     if (dir.empty()) {
         return dir;
     }
-    problem.clear();
     chosen.uid = uid;
     chosen.dir = dir;
     Join(chosen, dir);
