@@ -44,14 +44,21 @@ void KeepPostersAliveOnSigpipe() {
     (void)installed;
 }
 
-enum class Written { Ok, Full, Gone };
+// How a post went: the one answer of the posting steps, which
+// PostThreadMessageA turns into its bool. A full queue keeps its write end
+// (its reader is there, only behind); a queue that is gone does not.
+enum class Posted {
+    Ok,
+    Full, // the pipe has no room for the record
+    Gone, // no queue of ours under the thread's id, or its reader has gone
+};
 
-Written WriteRecord(int fd, const TMsg& msg) {
+Posted WriteRecord(int fd, const TMsg& msg) {
     const ssize_t written = posix::Sys(::write, fd, &msg, sizeof msg);
     if (written == static_cast<ssize_t>(sizeof msg)) {
-        return Written::Ok;
+        return Posted::Ok;
     }
-    return written < 0 && errno == EAGAIN ? Written::Full : Written::Gone;
+    return written < 0 && errno == EAGAIN ? Posted::Full : Posted::Gone;
 }
 
 // The runtime directory, found once per thread and user.
@@ -67,13 +74,14 @@ const std::string& RuntimeDir() {
     return t_dir;
 }
 
-posix::Fd OpenWriteEnd(ThreadId thread) {
+// The write end of the queue of `thread` into `fd`.
+Posted OpenWriteEnd(ThreadId thread, posix::Fd& fd) {
     const std::string& dir = RuntimeDir();
     if (dir.empty()) {
-        return posix::Fd();
+        return Posted::Gone;
     }
     const std::string path = QueuePath(dir, thread);
-    posix::Fd fd = OpenQueueForWriting(path);
+    fd = OpenQueueForWriting(path);
     if (!fd && errno == ENXIO) {
         fd = ReopenOrRemoveAbandoned(path);
     }
@@ -82,9 +90,31 @@ posix::Fd OpenWriteEnd(ThreadId thread) {
     // is not posted into.
     if (!fd || posix::Sys(::fstat, fd.Get(), &st) != 0 || !S_ISFIFO(st.st_mode) ||
         st.st_uid != geteuid()) {
-        return posix::Fd();
+        fd.Close();
+        return Posted::Gone;
     }
-    return fd;
+    return Posted::Ok;
+}
+
+Posted Post(ThreadId thread, const TMsg& msg) {
+    if (const int kept = KeptWriteEnd(thread); kept >= 0) {
+        const Posted result = WriteRecord(kept, msg);
+        if (result != Posted::Gone) {
+            return result;
+        }
+        // The reader has gone; the thread id may belong to a new thread with a
+        // queue of its own by now, so the queue is opened by path once.
+        ForgetWriteEnd(thread);
+    }
+    posix::Fd fd;
+    if (const Posted opened = OpenWriteEnd(thread, fd); opened != Posted::Ok) {
+        return opened;
+    }
+    const Posted result = WriteRecord(fd.Get(), msg);
+    if (result != Posted::Gone) {
+        KeepWriteEnd(thread, std::move(fd));
+    }
+    return result;
 }
 
 } // namespace
@@ -95,26 +125,7 @@ bool PostThreadMessageA(ThreadId thread, std::uint32_t message, std::uint32_t wP
         return false;
     }
     KeepPostersAliveOnSigpipe();
-    const TMsg msg{message, wParam, lParam};
-    if (const int kept = KeptWriteEnd(thread); kept >= 0) {
-        const Written result = WriteRecord(kept, msg);
-        if (result != Written::Gone) {
-            return result == Written::Ok;
-        }
-        // The reader has gone; the thread id may belong to a new thread with a
-        // queue of its own by now, so the queue is opened by path once.
-        ForgetWriteEnd(thread);
-    }
-    posix::Fd fd = OpenWriteEnd(thread);
-    if (!fd) {
-        return false;
-    }
-    const Written result = WriteRecord(fd.Get(), msg);
-    if (result == Written::Gone) {
-        return false;
-    }
-    KeepWriteEnd(thread, std::move(fd));
-    return result == Written::Ok;
+    return Post(thread, TMsg{message, wParam, lParam}) == Posted::Ok;
 }
 
 } // namespace tavimo
