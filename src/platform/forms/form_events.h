@@ -9,6 +9,11 @@
 // table; a name without a handler is a fault of
 // the program and throws std::logic_error.
 //
+// Behind this header: bind_events.cpp binds the events and prepares the
+// controls; control_events.cpp is each control's event filter (its clicks and
+// mouse wheel), key_typing.cpp its key presses and releases; control_text.cpp
+// holds the control helpers at the end of this file.
+//
 // What each event means:
 // - OnKeyPress: a key press that produces a character (printable characters,
 //   Backspace 8, Ctrl+Backspace 127, Enter 13, Escape 27 and the Ctrl+letter
