@@ -20,6 +20,7 @@
 #include <new>
 #include <optional>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -226,6 +227,96 @@ TEST_F(ErrorLogTest, AFileWithAnotherNameIsNotWrittenTo) {
     EXPECT_EQ(ReadBytes("CALC.LOG"), Image(kept));
 }
 
+// A log stays open between records, so every record looks at the name
+// again: whatever happened there since the last record, the record goes
+// where a fresh open would put it, or nowhere.
+TEST_F(ErrorLogTest, EveryRecordLooksAtTheNameAgain) {
+    const std::vector<unsigned char> mine(100, 'm');
+    struct Case {
+        const char* what;
+        std::function<void()> change; // done between the first and the second record
+        bool secondWritten;
+        std::function<void(const TErrorRec&, const TErrorRec&)> check;
+    };
+    const auto onlyTheSecondAtTheName = [](const TErrorRec&, const TErrorRec& second) {
+        EXPECT_EQ(ReadBytes("CALC.LOG"), Image(second));
+    };
+    const auto onlyTheFirstAtTheName = [&](const TErrorRec& first, const TErrorRec&) {
+        EXPECT_EQ(ReadBytes("CALC.LOG"), Image(first));
+        EXPECT_EQ(ReadBytes("mine.txt"), mine);
+    };
+    const Case cases[] = {
+        {"renamed away", [] { std::filesystem::rename("CALC.LOG", "CALC.OLD"); }, true,
+         [&](const TErrorRec& first, const TErrorRec& second) {
+             onlyTheSecondAtTheName(first, second);
+             EXPECT_EQ(ReadBytes("CALC.OLD"), Image(first));
+         }},
+        {"removed", [] { std::filesystem::remove("CALC.LOG"); }, true, onlyTheSecondAtTheName},
+        {"replaced by a link to a file of ours",
+         [] {
+             std::filesystem::rename("CALC.LOG", "CALC.OLD");
+             std::filesystem::create_symlink("mine.txt", "CALC.LOG");
+         },
+         false,
+         [&](const TErrorRec& first, const TErrorRec&) {
+             EXPECT_EQ(ReadBytes("mine.txt"), mine);
+             EXPECT_EQ(ReadBytes("CALC.OLD"), Image(first));
+         }},
+        {"given a second name", [] { std::filesystem::create_hard_link("CALC.LOG", "other"); },
+         false, onlyTheFirstAtTheName},
+        {"moved aside for a file of ours",
+         [] {
+             std::filesystem::rename("CALC.LOG", "CALC.OLD");
+             std::filesystem::copy_file("mine.txt", "CALC.LOG");
+         },
+         true, // its 100 bytes are a damaged tail, overwritten from offset 0
+         [&](const TErrorRec& first, const TErrorRec& second) {
+             onlyTheSecondAtTheName(first, second);
+             EXPECT_EQ(ReadBytes("CALC.OLD"), Image(first));
+         }},
+        {"damaged at its tail by a writer that failed",
+         [] {
+             std::ofstream("CALC.LOG", std::ios::binary | std::ios::app) << std::string(100, 'x');
+         },
+         true,
+         [](const TErrorRec& first, const TErrorRec& second) {
+             const auto bytes = ReadBytes("CALC.LOG");
+             ASSERT_EQ(bytes.size(), 1440U);
+             EXPECT_EQ(Slice(bytes, 0, 720), Image(first));
+             EXPECT_EQ(Slice(bytes, 720, 720), Image(second));
+         }},
+        {"left behind when the program changed folder",
+         [] {
+             std::filesystem::create_directory("elsewhere");
+             std::filesystem::current_path("elsewhere");
+         },
+         true,
+         [](const TErrorRec& first, const TErrorRec& second) {
+             EXPECT_EQ(ReadBytes("CALC.LOG"), Image(second));
+             EXPECT_EQ(ReadBytes("../CALC.LOG"), Image(first));
+         }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path folder = dir_ / ("case" + std::to_string(n++));
+        std::filesystem::create_directory(folder);
+        std::filesystem::current_path(folder);
+        WriteBytes("mine.txt", mine);
+        const TErrorRec first = Record("CALC.EXE", 8, "first");
+        const TErrorRec second = Record("CALC.EXE", 8, "second");
+        ASSERT_TRUE(WriteErrorLog(first));
+        c.change();
+        dialogs.shown.clear();
+        EXPECT_EQ(WriteErrorLog(second), c.secondWritten);
+        if (!c.secondWritten) {
+            EXPECT_EQ(dialogs.Messages(),
+                      std::vector<std::string>{std::string(LogCreateFailedMessage)});
+        }
+        c.check(first, second);
+    }
+}
+
 // A process that has written a log as one user and then forks a child that
 // changes its user: the child's own log is its own, and root's is not.
 TEST_F(ErrorLogTest, AChildThatChangedItsUserWritesItsOwnLogOnly) {
@@ -382,6 +473,83 @@ TEST_P(TwoWritersTest, LoseNoRecord) {
 
 // Empty; one whole record followed by a damaged tail of 280 bytes.
 INSTANTIATE_TEST_SUITE_P(FromFile, TwoWritersTest, ::testing::Values(0U, 1000U));
+
+// Two writers that keep the log open append while a third process keeps
+// leaving damaged tails, as a writer does whose writes fail half-way: every
+// record reported written is in the file once, whole, at a whole-record
+// offset.
+TEST_F(ErrorLogTest, NoRecordIsLostWhileAnotherWriterDamagesTheTail) {
+    constexpr int PerProcess = 2000;
+    void* shared = ::mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE,
+                          MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(shared, MAP_FAILED);
+    auto* running = new (shared) std::atomic<int>(2);
+    const auto recordOf = [](int writer, int i) {
+        TErrorRec rec = Record("RACE.EXE", 8, "");
+        rec.SubCode = static_cast<std::uint16_t>(writer);
+        rec.SubCodeRef = static_cast<std::uint32_t>(i + 1); // the same in every process
+        rec.Text.Assign("writer " + std::to_string(writer) + " record " + std::to_string(i));
+        return rec;
+    };
+    const pid_t damager = test::StartChild([&] {
+        const int fd = ::open("RACE.LOG", O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+        while (running->load() > 0) {
+            if (fd < 0 || ::flock(fd, LOCK_EX) != 0 ||
+                ::write(fd, std::string(100, '\xEE').data(), 100) != 100 ||
+                ::flock(fd, LOCK_UN) != 0) {
+                return 2;
+            }
+            ::usleep(200);
+        }
+        return 0;
+    });
+    ASSERT_GE(damager, 0);
+    pid_t writers[2];
+    for (int writer = 0; writer < 2; ++writer) {
+        writers[writer] = test::StartChild([&, writer] {
+            for (int i = 0; i < PerProcess; ++i) {
+                if (!WriteErrorLog(recordOf(writer, i))) {
+                    return 2;
+                }
+            }
+            running->fetch_sub(1);
+            return 0;
+        });
+        ASSERT_GE(writers[writer], 0);
+    }
+    for (pid_t pid : {writers[0], writers[1], damager}) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    ::munmap(shared, sizeof(std::atomic<int>));
+
+    const auto text = [](const std::vector<unsigned char>& image) {
+        return std::string(image.begin(), image.end());
+    };
+    std::map<std::string, int> wanted;
+    for (int writer = 0; writer < 2; ++writer) {
+        for (int i = 0; i < PerProcess; ++i) {
+            wanted[text(Image(recordOf(writer, i)))] = 0;
+        }
+    }
+    const std::string bytes = text(ReadBytes("RACE.LOG"));
+    for (std::size_t off = 0; off + 720 <= bytes.size(); off += 720) {
+        const auto found = wanted.find(bytes.substr(off, 720));
+        if (found != wanted.end()) {
+            ++found->second;
+        }
+    }
+    int missing = 0;
+    int twice = 0;
+    for (const auto& [image, count] : wanted) {
+        missing += count == 0 ? 1 : 0;
+        twice += count > 1 ? 1 : 0;
+    }
+    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(twice, 0);
+}
 
 } // namespace
 } // namespace tavimo

@@ -27,8 +27,12 @@ enum class AppendResult {
 //   system without locks gets the record unlocked);
 // - used only when, under that lock, it is a regular file that the calling
 //   user owns and that has exactly one name (not a hard link to another
-//   file, not removed since it was opened);
-// - closed again before the answer.
+//   file, not removed);
+// - on a local file system, kept open for the next record, which looks at
+//   the name again under the lock: a log renamed, removed or replaced, or a
+//   change of folder, is seen at the next record and the name opened afresh;
+//   on any other file system, closed before the answer.
+// Safe to call from several threads; a child made by fork opens its own.
 AppendResult AppendRecord(const std::string& path, const void* record, std::size_t size,
                           std::chrono::milliseconds lockLimit);
 
