@@ -82,7 +82,9 @@ int ProcessThreadMessages();
 // The plain loop for command-line programs: waits up to `timeoutMs`
 // milliseconds (-1: without limit) for messages on the calling thread's queue,
 // then dispatches what waits, at most kMessagesPerTurn. Returns how many were
-// dispatched (0 on timeout or when a signal interrupted the wait).
+// dispatched (0 on timeout or when a signal interrupted the wait). After a
+// call that dispatched messages, the next one that may wait first pauses for
+// 50 microseconds, so that a busy queue is read in large turns.
 int PumpThreadMessages(int timeoutMs);
 
 } // namespace tavimo

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -21,6 +22,7 @@
 #include <pthread.h>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace tavimo {
@@ -187,12 +189,32 @@ int ProcessThreadMessages() {
         kMessagesPerTurn);
 }
 
+namespace {
+
+// After a turn that found messages, a pump that may wait first lets more
+// gather for a moment. While the reader sleeps here rather than in poll, a
+// post is a plain write that wakes nobody, and the next turn takes all that
+// came at once: a busy queue costs its posters and its reader one wake-up per
+// pause instead of one per message, which is most of what a message costs.
+// A message that comes after a busy turn waits at most this long; a quiet
+// queue is waited for in poll as before.
+constexpr auto kGatherPause = std::chrono::microseconds(50);
+thread_local bool t_lastTurnBusy = false;
+
+} // namespace
+
 int PumpThreadMessages(int timeoutMs) {
+    if (t_lastTurnBusy && timeoutMs != 0) {
+        std::this_thread::sleep_for(kGatherPause);
+    }
+    t_lastTurnBusy = false;
     pollfd p{OpenThreadQueue(), POLLIN, 0};
     if (posix::SysOnce(::poll, &p, 1, timeoutMs) <= 0) {
         return 0;
     }
-    return ProcessThreadMessages();
+    const int dispatched = ProcessThreadMessages();
+    t_lastTurnBusy = dispatched > 0;
+    return dispatched;
 }
 
 } // namespace tavimo
