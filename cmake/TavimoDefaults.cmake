@@ -25,16 +25,14 @@ endfunction()
 # process, in its own order. ctest runs each discovered case in a process of
 # its own, so whatever one case leaves behind for the next (a pending timer,
 # a handler, a global) never shows there; here it fails the suite. The entry
-# is <target>.whole, with the target's labels and "whole".
-#   tavimo_whole_test(<target> LABELS <labels...> [RUN_SERIAL]
-#                     [ENVIRONMENT <VAR=value...>])
+# is <target>.whole, with the target's labels and "whole". It runs alone:
+# beside one of its own cases, run by ctest at the same time, it would meet
+# that case's shared names, queues and files.
+#   tavimo_whole_test(<target> LABELS <labels...> [ENVIRONMENT <VAR=value...>])
 function(tavimo_whole_test target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "RUN_SERIAL" "" "LABELS;ENVIRONMENT")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LABELS;ENVIRONMENT")
   add_test(NAME ${target}.whole COMMAND ${target})
-  set_tests_properties(${target}.whole PROPERTIES LABELS "${arg_LABELS};whole")
-  if(arg_RUN_SERIAL)
-    set_tests_properties(${target}.whole PROPERTIES RUN_SERIAL TRUE)
-  endif()
+  set_tests_properties(${target}.whole PROPERTIES LABELS "${arg_LABELS};whole" RUN_SERIAL TRUE)
   if(arg_ENVIRONMENT)
     set_tests_properties(${target}.whole PROPERTIES ENVIRONMENT "${arg_ENVIRONMENT}")
   endif()

@@ -13,6 +13,8 @@
 #include "tests/messaging/scenario.h"
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -22,6 +24,7 @@
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -440,8 +443,22 @@ TEST(ChannelFaults, ItemsOfSendersKilledBeforeAnnouncingThemReachTheMonitor) {
         }
         close(marked[0]);
         close(marked[1]);
-        // A live sender's next records reach the monitor.
-        for (int n = 1; n <= 20; ++n) {
+        // A live sender's next records reach the monitor. The first finds the
+        // buffer full of the killed senders' items and announces them; the
+        // others come once the monitor has made room for them, which on a
+        // loaded machine may take longer than the first record's own wait
+        // (a record that finds no room goes to the log: not what is tested).
+        ReportNumbered(1);
+        const TOBuffer& buffer = ErrorChannelMsg->Buffer_;
+        const auto roomFor = [&](int records) {
+            const auto used = std::atomic_ref<UWord>(buffer.PtGlobalMem_->UsedCount).load();
+            return buffer.Count - used >= records;
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!roomFor(19) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        for (int n = 2; n <= 20; ++n) {
             ReportNumbered(n);
         }
         c.Expect(LoggedTexts().empty(), "records of the live sender went to the log");
