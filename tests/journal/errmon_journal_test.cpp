@@ -320,14 +320,7 @@ TEST_F(RateLimitedJournalTest, ErrmonInAUnitKeepsWhatTheJournalDropped) {
             test::KillChild(monitor);
             return;
         }
-        TErrorRec rec{};
-        InitUnitError(rec, "", "U_TEST");
-        rec.ProgramFile.Assign("SENDER.EXE");
-        rec.Err2File = 0;
-        for (int i = 0; i < Records; ++i) {
-            ReportError(0, rec, 8, 2, "record " + std::to_string(i));
-            PumpThreadMessages(0);
-        }
+        test::ReportSenderRecords(Records);
         bool complete = false;
         std::this_thread::sleep_for(std::chrono::seconds(1));
         kill(monitor, SIGTERM);

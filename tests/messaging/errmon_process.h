@@ -3,12 +3,13 @@
 // Starts tavimo-errmon as a real process whose standard output the test reads,
 // and waits for the error channel to link to it.
 
+#include "framework/u_error/u_error.h"
 #include "framework/u_msg/error_msg.h"
+#include "platform/threadmsg/thread_messages.h"
 #include "support/child_process.h"
 #include "tests/messaging/scenario.h"
 
 #include <cstdint>
-
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -49,6 +50,20 @@ inline bool LinkedToMonitor(Checks& c, pid_t pid, int seconds = 10) {
     PumpUntil(linked, seconds);
     c.Expect(linked(), "the error channel did not link to the monitor");
     return linked();
+}
+
+// Reports `count` records through the error channel, as the program
+// "SENDER.EXE" does, with the texts "record 0", "record 1", ...; the queue is
+// pumped after each, so that a new offer is taken in between.
+inline void ReportSenderRecords(int count) {
+    TErrorRec rec{};
+    InitUnitError(rec, "", "U_TEST");
+    rec.ProgramFile.Assign("SENDER.EXE");
+    rec.Err2File = 0;
+    for (int i = 0; i < count; ++i) {
+        ReportError(0, rec, 8, 2, "record " + std::to_string(i));
+        PumpThreadMessages(0);
+    }
 }
 
 } // namespace tavimo::test

@@ -104,14 +104,7 @@ TEST_P(ErrMonOutputFails, SaysSoAndLosesNoRecord) {
             test::KillChild(monitor);
             return;
         }
-        TErrorRec rec{};
-        InitUnitError(rec, "", "U_TEST");
-        rec.ProgramFile.Assign("SENDER.EXE");
-        rec.Err2File = 0;
-        for (int i = 0; i < Records; ++i) {
-            ReportError(0, rec, 8, 2, "record " + std::to_string(i));
-            PumpThreadMessages(0);
-        }
+        test::ReportSenderRecords(Records);
         const int status = test::WaitChildFor(monitor, std::chrono::seconds(20));
         const std::string said = ReadText("errmon.err");
         c.Expect(status == 1, "the monitor ended with " + std::to_string(status) + ":\n" + said);
