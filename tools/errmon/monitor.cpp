@@ -1,0 +1,194 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The monitor's run: starts the receiver, prints what arrives until told to
+// stop, then takes what is left in the buffer and gives the exit status.
+#include "monitor.h"
+
+#include "errlog_format.h"
+#include "fallback_log.h"
+#include "framework/start/framework_start.h"
+#include "framework/u_buffer/u_buffer.h"
+#include "framework/u_error/u_error.h"
+#include "framework/u_msg/error_msg.h"
+#include "framework/u_msg/u_msg.h"
+#include "framework/u_taskl/u_taskl.h"
+#include "journal_confirm.h"
+#include "journal_sink.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unistd.h>
+
+namespace tavimo::errmon {
+namespace {
+
+// The most 720-byte slots that a shared block of at most 65535 bytes holds.
+constexpr UWord Slots = 78;
+
+volatile std::sig_atomic_t g_stop = 0;
+
+void Stop(int) {
+    g_stop = 1;
+}
+
+} // namespace
+
+int RunMonitor(const Options& options) {
+    const bool json = options.Json;
+    const long limit = options.Count;
+    const long reoffer = options.Reoffer;
+    std::optional<journal::JournalSink> journal;
+    if (options.Journal) {
+        journal.emplace("tavimo-errmon", std::string("such records go to ") + FallbackLogName);
+    }
+
+    // Without SA_RESTART, so that the wait for messages ends at once.
+    struct sigaction stop {};
+    stop.sa_handler = Stop;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGINT, &stop, nullptr);
+    sigaction(SIGTERM, &stop, nullptr);
+    // A standard output whose reader has gone is a failed write to report,
+    // not the end of the monitor and of the records it holds.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    // Released at the end, which also removes the shared buffer's name.
+    std::unique_ptr<TCErrorMsg> receiver;
+    long received = 0;
+    bool outputFailed = false;
+    FallbackLog fallback;
+    std::optional<JournalConfirm> confirm;
+    if (journal) {
+        confirm.emplace(journal->RunId(), fallback);
+    }
+    std::function<void(const TErrorRec&)> print;
+    try {
+        StartFramework(ErrorChannelUse::None);
+        OpenApplicationQueue();
+        receiver = std::make_unique<TCErrorMsg>(nullptr);
+        // One mapping per monitor: a second monitor must not lay its header
+        // over the first one's.
+        receiver->Name = ShortString("ErrMon" + std::to_string(getpid()));
+        print = [&](const TErrorRec& rec) {
+            const auto index = static_cast<std::size_t>(received);
+            const std::string text =
+                json ? errlog::FormatJson(rec, index) : errlog::FormatText(rec, index);
+            // Text blocks are set apart by an empty line, JSON objects one a line.
+            const char* before = !json && received != 0 ? "\n" : "";
+            const char* after = json ? "\n" : "";
+            ++received;
+            bool printed = false;
+            if (!outputFailed) {
+                printed = std::fputs(before, stdout) >= 0 &&
+                          std::fputs(text.c_str(), stdout) >= 0 && std::fputs(after, stdout) >= 0 &&
+                          std::fflush(stdout) == 0;
+                if (!printed) {
+                    outputFailed = true;
+                    std::fprintf(stderr,
+                                 "tavimo-errmon: cannot write to standard output: %s; stopping\n",
+                                 std::strerror(errno));
+                }
+            }
+            if (journal) {
+                if (journal->Write(rec, index)) {
+                    confirm->Sent(rec, index);
+                } else {
+                    fallback.Keep(rec, "the journal refused record " + std::to_string(received));
+                }
+            } else if (!printed) {
+                fallback.Keep(rec,
+                              "standard output did not take record " + std::to_string(received));
+            }
+        };
+        // Each slot is freed only after its record is written.
+        ReceiveSentItems(
+            *receiver,
+            [&](const std::byte* item) {
+                TErrorRec rec{};
+                std::memcpy(&rec, item, sizeof rec);
+                print(rec);
+            },
+            [](UWord slotId) {
+                std::fprintf(stderr,
+                             "tavimo-errmon: ItemSent for slot %u, which holds no sent item\n",
+                             static_cast<unsigned>(slotId));
+            });
+        receiver->POpen(ChannelTrace, ChannelTraceAll, LogToFile, 1, Slots, "U_ERROR");
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "tavimo-errmon: %s\n", error.what());
+        return 1;
+    }
+    if (receiver->View == nullptr || receiver->MapHandle == 0) {
+        std::fprintf(stderr, "tavimo-errmon: cannot create the shared buffer %s\n",
+                     receiver->MappingName().str().c_str());
+        return 1;
+    }
+    std::fprintf(stderr,
+                 "tavimo-errmon: receiving on channel 2: %u slots of 720 bytes in %s (handle %d)\n",
+                 static_cast<unsigned>(receiver->Buffer_.Count),
+                 receiver->MappingName().str().c_str(), receiver->MapHandle);
+
+    auto nextOffer = std::chrono::steady_clock::now() + std::chrono::seconds(reoffer);
+    bool blockLost = false;
+    while (g_stop == 0 && !outputFailed && (limit == 0 || received < limit)) {
+        // The wait is bounded so that a buffer lost while no record comes
+        // is noticed too.
+        if (!receiver->Buffer_.FBlockIntact()) {
+            blockLost = true;
+            break;
+        }
+        try {
+            PumpThreadMessages(250);
+            if (confirm) {
+                confirm->Check();
+            }
+            if (reoffer > 0 && std::chrono::steady_clock::now() >= nextOffer) {
+                receiver->PNotifyTasks(receiver->MapHandle);
+                nextOffer = std::chrono::steady_clock::now() + std::chrono::seconds(reoffer);
+            }
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "tavimo-errmon: %s\n", error.what());
+        }
+    }
+    // Senders learn that the monitor stops when their posts start failing;
+    // what they handed over before that is printed, not dropped.
+    CloseThreadQueue();
+    SetOnMessage(nullptr);
+    // After a failed output too: what was handed over goes to the log file.
+    TakeRemainingItems(*receiver, [&](const std::byte* item) {
+        TErrorRec rec{};
+        std::memcpy(&rec, item, sizeof rec);
+        print(rec);
+    });
+    FinishFramework();
+    if (confirm) {
+        confirm->Finish();
+    }
+    if (blockLost) {
+        std::fprintf(stderr,
+                     "tavimo-errmon: the shared buffer %s was cut short by another process; the "
+                     "records in it are lost and no program can link to it any more\n",
+                     receiver->MappingName().str().c_str());
+    }
+    if (journal && journal->Failures() + confirm->Dropped() != 0) {
+        std::fprintf(stderr, "tavimo-errmon: %zu of %ld records not written to the journal\n",
+                     journal->Failures() + confirm->Dropped(), received);
+    }
+    if (fallback.Kept() != 0) {
+        std::fprintf(stderr, "tavimo-errmon: %zu records written to %s\n", fallback.Kept(),
+                     fallback.Path().c_str());
+    }
+    if (fallback.Lost() != 0) {
+        std::fprintf(stderr, "tavimo-errmon: %zu records lost\n", fallback.Lost());
+    }
+    return outputFailed || blockLost || fallback.Lost() != 0 ? 1 : 0;
+}
+
+} // namespace tavimo::errmon
