@@ -34,41 +34,62 @@ namespace {
 // sub-unit to the nearest unit"; --minor-units overrides a value here.
 constexpr std::string_view kFounding = "Council Regulation (EC) No 2866/98";
 
-constexpr std::array<LegalCurrency, 21> kLegacy = {{
-    {"BEF", "Belgian franc", "40.3399", 403399, 4, 0, "1998-12-31", "1999-01-01", kFounding},
-    {"DEM", "German mark", "1.95583", 195583, 5, 2, "1998-12-31", "1999-01-01", kFounding},
-    {"ESP", "Spanish peseta", "166.386", 166386, 3, 0, "1998-12-31", "1999-01-01", kFounding},
-    {"FRF", "French franc", "6.55957", 655957, 5, 2, "1998-12-31", "1999-01-01", kFounding},
-    {"IEP", "Irish pound", "0.787564", 787564, 6, 2, "1998-12-31", "1999-01-01", kFounding},
-    {"ITL", "Italian lira", "1936.27", 193627, 2, 0, "1998-12-31", "1999-01-01", kFounding},
-    {"LUF", "Luxembourg franc", "40.3399", 403399, 4, 0, "1998-12-31", "1999-01-01", kFounding},
-    {"NLG", "Dutch guilder", "2.20371", 220371, 5, 2, "1998-12-31", "1999-01-01", kFounding},
-    {"ATS", "Austrian schilling", "13.7603", 137603, 4, 2, "1998-12-31", "1999-01-01", kFounding},
-    {"PTE", "Portuguese escudo", "200.482", 200482, 3, 0, "1998-12-31", "1999-01-01", kFounding},
-    {"FIM", "Finnish markka", "5.94573", 594573, 5, 2, "1998-12-31", "1999-01-01", kFounding},
-    {"GRD", "Greek drachma", "340.750", 340750, 3, 0, "2000-06-19", "2001-01-01",
-     "Council Regulation (EC) No 1478/2000"},
-    {"SIT", "Slovenian tolar", "239.640", 239640, 3, 2, "2006-07-11", "2007-01-01",
-     "Council Regulation (EC) No 1086/2006"},
-    {"CYP", "Cyprus pound", "0.585274", 585274, 6, 2, "2007-07-10", "2008-01-01",
-     "Council Regulation (EC) No 1135/2007"},
-    {"MTL", "Maltese lira", "0.429300", 429300, 6, 2, "2007-07-10", "2008-01-01",
-     "Council Regulation (EC) No 1134/2007"},
-    {"SKK", "Slovak koruna", "30.1260", 301260, 4, 2, "2008-07-08", "2009-01-01",
-     "Council Regulation (EC) No 694/2008"},
-    {"EEK", "Estonian kroon", "15.6466", 156466, 4, 2, "2010-07-13", "2011-01-01",
-     "Council Regulation (EU) No 671/2010"},
-    {"LVL", "Latvian lats", "0.702804", 702804, 6, 2, "2013-07-09", "2014-01-01",
-     "Council Regulation (EU) No 870/2013"},
-    {"LTL", "Lithuanian litas", "3.45280", 345280, 5, 2, "2014-07-23", "2015-01-01",
-     "Council Regulation (EU) No 851/2014"},
-    {"HRK", "Croatian kuna", "7.53450", 753450, 5, 2, "2022-07-12", "2023-01-01",
-     "Council Regulation (EU) 2022/1208"},
-    {"BGN", "Bulgarian lev", "1.95583", 195583, 5, 2, "2025-07-08", "2026-01-01",
-     "Council Regulation (EU) 2025/1409"},
-}};
+// A table row from the rate as the act writes it: its digits and decimals are
+// read from that text when the program is compiled (a text that is not
+// digits with one point stops the compilation), so they cannot disagree.
+constexpr LegalCurrency Row(std::string_view code, std::string_view name, std::string_view rateText,
+                            int minorUnits, std::string_view adopted, std::string_view from,
+                            std::string_view act) {
+    std::uint64_t digits = 0;
+    int scale = -1;
+    for (const char c : rateText) {
+        if (c == '.' && scale < 0) {
+            scale = 0;
+        } else if (c >= '0' && c <= '9') {
+            digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+            scale += scale >= 0 ? 1 : 0;
+        } else {
+            throw "a rate text holds digits and one point";
+        }
+    }
+    return {code, name, rateText, digits, scale < 0 ? 0 : scale, minorUnits, adopted, from, act};
+}
 
-constexpr LegalCurrency kEuro = {"EUR", "euro", "1", 1, 0, 2, "", "1999-01-01", ""};
+constexpr std::array<LegalCurrency, 21> kLegacy = {
+    Row("BEF", "Belgian franc", "40.3399", 0, "1998-12-31", "1999-01-01", kFounding),
+    Row("DEM", "German mark", "1.95583", 2, "1998-12-31", "1999-01-01", kFounding),
+    Row("ESP", "Spanish peseta", "166.386", 0, "1998-12-31", "1999-01-01", kFounding),
+    Row("FRF", "French franc", "6.55957", 2, "1998-12-31", "1999-01-01", kFounding),
+    Row("IEP", "Irish pound", "0.787564", 2, "1998-12-31", "1999-01-01", kFounding),
+    Row("ITL", "Italian lira", "1936.27", 0, "1998-12-31", "1999-01-01", kFounding),
+    Row("LUF", "Luxembourg franc", "40.3399", 0, "1998-12-31", "1999-01-01", kFounding),
+    Row("NLG", "Dutch guilder", "2.20371", 2, "1998-12-31", "1999-01-01", kFounding),
+    Row("ATS", "Austrian schilling", "13.7603", 2, "1998-12-31", "1999-01-01", kFounding),
+    Row("PTE", "Portuguese escudo", "200.482", 0, "1998-12-31", "1999-01-01", kFounding),
+    Row("FIM", "Finnish markka", "5.94573", 2, "1998-12-31", "1999-01-01", kFounding),
+    Row("GRD", "Greek drachma", "340.750", 0, "2000-06-19", "2001-01-01",
+        "Council Regulation (EC) No 1478/2000"),
+    Row("SIT", "Slovenian tolar", "239.640", 2, "2006-07-11", "2007-01-01",
+        "Council Regulation (EC) No 1086/2006"),
+    Row("CYP", "Cyprus pound", "0.585274", 2, "2007-07-10", "2008-01-01",
+        "Council Regulation (EC) No 1135/2007"),
+    Row("MTL", "Maltese lira", "0.429300", 2, "2007-07-10", "2008-01-01",
+        "Council Regulation (EC) No 1134/2007"),
+    Row("SKK", "Slovak koruna", "30.1260", 2, "2008-07-08", "2009-01-01",
+        "Council Regulation (EC) No 694/2008"),
+    Row("EEK", "Estonian kroon", "15.6466", 2, "2010-07-13", "2011-01-01",
+        "Council Regulation (EU) No 671/2010"),
+    Row("LVL", "Latvian lats", "0.702804", 2, "2013-07-09", "2014-01-01",
+        "Council Regulation (EU) No 870/2013"),
+    Row("LTL", "Lithuanian litas", "3.45280", 2, "2014-07-23", "2015-01-01",
+        "Council Regulation (EU) No 851/2014"),
+    Row("HRK", "Croatian kuna", "7.53450", 2, "2022-07-12", "2023-01-01",
+        "Council Regulation (EU) 2022/1208"),
+    Row("BGN", "Bulgarian lev", "1.95583", 2, "2025-07-08", "2026-01-01",
+        "Council Regulation (EU) 2025/1409"),
+};
+
+constexpr LegalCurrency kEuro = Row("EUR", "euro", "1", 2, "", "1999-01-01", "");
 
 bool SameCode(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) {
