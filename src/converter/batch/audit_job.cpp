@@ -26,8 +26,7 @@ AuditResult RunAudit(CsvReader& reader, OutputBuffer& out, const Conversion& con
         return result;
     }
     if (status != CsvReader::Status::Record) {
-        result.Outcome = status == CsvReader::Status::ReadError ? BatchOutcome::ReadError
-                                                                : BatchOutcome::TooLong;
+        result.Outcome = OutcomeOfReaderFailure(status);
         return result;
     }
     const std::vector<std::string>* names = options.Header ? &header : nullptr;
@@ -126,8 +125,7 @@ AuditResult RunAudit(CsvReader& reader, OutputBuffer& out, const Conversion& con
         }
     }
     if (status == CsvReader::Status::ReadError || status == CsvReader::Status::TooLong) {
-        result.Outcome = status == CsvReader::Status::ReadError ? BatchOutcome::ReadError
-                                                                : BatchOutcome::TooLong;
+        result.Outcome = OutcomeOfReaderFailure(status);
     }
     if (!out.Flush()) {
         result.Outcome = BatchOutcome::WriteError;

@@ -11,12 +11,11 @@ using regulation::MaxFormattedSize;
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// Where a batch stops, from the reader's status.
-BatchOutcome FromStatus(CsvReader::Status status) {
+} // namespace
+
+BatchOutcome OutcomeOfReaderFailure(CsvReader::Status status) {
     return status == CsvReader::Status::ReadError ? BatchOutcome::ReadError : BatchOutcome::TooLong;
 }
-
-} // namespace
 
 bool RegulationConverter::Convert(std::string_view amount, char* out, std::size_t& length,
                                   std::string& error) {
@@ -48,7 +47,7 @@ BatchResult RunBatch(CsvReader& reader, OutputBuffer& out, AmountConverter& conv
         return result;
     }
     if (status != CsvReader::Status::Record) {
-        result.Outcome = FromStatus(status);
+        result.Outcome = OutcomeOfReaderFailure(status);
         return result;
     }
     const std::vector<std::string>* names = options.Header ? &header : nullptr;
@@ -193,7 +192,7 @@ BatchResult RunBatch(CsvReader& reader, OutputBuffer& out, AmountConverter& conv
         }
     }
     if (status != CsvReader::Status::Record && status != CsvReader::Status::End) {
-        result.Outcome = FromStatus(status);
+        result.Outcome = OutcomeOfReaderFailure(status);
     }
     if (!out.Flush()) {
         result.Outcome = BatchOutcome::WriteError;

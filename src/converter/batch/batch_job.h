@@ -81,6 +81,10 @@ enum class BatchOutcome {
     NoColumn,   // a column that is not there; Message says which
 };
 
+// The outcome of a table whose reader stopped with `status`: ReadError or
+// TooLong.
+BatchOutcome OutcomeOfReaderFailure(CsvReader::Status status);
+
 struct BatchResult {
     BatchOutcome Outcome = BatchOutcome::Done;
     std::uint64_t Rows = 0; // rows read after the header
