@@ -57,54 +57,49 @@ def log_uniform(rng, low, high):
     return int(math.exp(rng.uniform(math.log(low), math.log(high))))
 
 
-def generate(task, rows, path, seed=1999):
-    """Writes the task's file; gives the list of exact results as text."""
-    rng = random.Random(seed)
-    expected = []
+def task_rows(task, rows, rng):
+    """The task's header line, then (line, exact result) for each row."""
     dem, dem_scale = RATES["DEM"]
     itl, itl_scale = RATES["ITL"]
+    if task == "cents":
+        yield "id,dem\n"
+        for i in range(rows):
+            cents = log_uniform(rng, 1, 1_000_000_000)
+            yield f"{i},{cents_text(cents)}\n", cents_text(half_up(cents * 10**dem_scale, dem))
+    elif task == "euros":
+        yield "id,eur\n"
+        for i in range(rows):
+            euros = rng.randint(1, 100_000)
+            # euros * 1.95583 in pfennig: euros * 195583 / 1000
+            yield f"{i},{euros}\n", cents_text(half_up(euros * dem, 10 ** (dem_scale - 2)))
+    elif task == "lire":
+        yield "id,itl\n"
+        for i in range(rows):
+            lire = log_uniform(rng, 1, 10**13)
+            yield f"{i},{lire}\n", cents_text(half_up(lire * 100 * 10**itl_scale, itl))
+    elif task == "german":
+        yield "Datum;Buchungstext;Betrag DM\n"
+        texts = ["Miete", "Kauf; bar", "Lohn", 'Notiz "alt"', "Zins"]
+        for i in range(rows):
+            cents = log_uniform(rng, 1, 1_000_000_000)
+            text = texts[(i // 20) % 5] if i % 20 == 0 else "Buchung"
+            quoted = '"' + text.replace('"', '""') + '"'
+            line = f"1998-03-{1 + i % 28:02d};{quoted};\"{grouped_german(cents)}\"\n"
+            yield line, cents_text(half_up(cents * 10**dem_scale, dem))
+
+
+def generate(task, rows, path, seed=1999):
+    """Writes the task's file; gives the list of exact results as text."""
+    produced = task_rows(task, rows, random.Random(seed))
+    expected = []
     with open(path, "w", encoding="utf-8", newline="") as out:
-        lines = []
-        if task == "cents":
-            lines.append("id,dem\n")
-            for i in range(rows):
-                cents = log_uniform(rng, 1, 1_000_000_000)
-                lines.append(f"{i},{cents_text(cents)}\n")
-                expected.append(cents_text(half_up(cents * 10**dem_scale, dem)))
-                if len(lines) >= 100_000:
-                    out.write("".join(lines))
-                    lines.clear()
-        elif task == "euros":
-            lines.append("id,eur\n")
-            for i in range(rows):
-                euros = rng.randint(1, 100_000)
-                lines.append(f"{i},{euros}\n")
-                # euros * 1.95583 in pfennig: euros * 195583 / 1000
-                expected.append(cents_text(half_up(euros * dem, 10 ** (dem_scale - 2))))
-                if len(lines) >= 100_000:
-                    out.write("".join(lines))
-                    lines.clear()
-        elif task == "lire":
-            lines.append("id,itl\n")
-            for i in range(rows):
-                lire = log_uniform(rng, 1, 10**13)
-                lines.append(f"{i},{lire}\n")
-                expected.append(cents_text(half_up(lire * 100 * 10**itl_scale, itl)))
-                if len(lines) >= 100_000:
-                    out.write("".join(lines))
-                    lines.clear()
-        elif task == "german":
-            lines.append("Datum;Buchungstext;Betrag DM\n")
-            texts = ["Miete", "Kauf; bar", "Lohn", 'Notiz "alt"', "Zins"]
-            for i in range(rows):
-                cents = log_uniform(rng, 1, 1_000_000_000)
-                text = texts[(i // 20) % 5] if i % 20 == 0 else "Buchung"
-                quoted = '"' + text.replace('"', '""') + '"'
-                lines.append(f"1998-03-{1 + i % 28:02d};{quoted};\"{grouped_german(cents)}\"\n")
-                expected.append(cents_text(half_up(cents * 10**dem_scale, dem)))
-                if len(lines) >= 100_000:
-                    out.write("".join(lines))
-                    lines.clear()
+        lines = [next(produced)]
+        for line, result in produced:
+            lines.append(line)
+            expected.append(result)
+            if len(lines) >= 100_000:
+                out.write("".join(lines))
+                lines.clear()
         out.write("".join(lines))
     return expected
 
